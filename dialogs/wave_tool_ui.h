@@ -1,6 +1,8 @@
 // What the WAVE tool dialogs share: the source row (label, edit box and
-// Browse button with its open dialog) and the reporting of a job's outcome.
+// Browse button with its open dialog), the Divide/Exit row, the status line
+// with its progress, and the reporting of a job's outcome.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -11,6 +13,9 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 class QHBoxLayout;
+class QPushButton;
+class QStatusBar;
+class QString;
 
 namespace sv {
 
@@ -31,9 +36,27 @@ bool browseInto(const FileDialogRequest& request, QLineEdit* edit);
 // the busy state has been restored. True when the job completed.
 bool runWaveJob(const std::function<void()>& job);
 
+// A split job through runWaveJob, followed by the success message when it
+// completed.
+void runSplitJob(const std::function<void()>& job);
+
 void showIOError(const FileIOError& e);
 
 // A button that never becomes the dialog's default button.
 QToolButton* makeSpeedButton(QWidget* parent, const char* caption, const char* hint = nullptr);
+
+// The split tools' bottom row: "&Divide", which is never the default button
+// (Return in the source box must not start a job), and "E&xit".
+QHBoxLayout* makeDivideRow(QWidget* parent, QPushButton*& button1, QToolButton*& SpeedButton2);
+
+// The status line at the foot of a tool, without a size grip.
+QStatusBar* makeToolStatusBar(QWidget* parent);
+
+// Shows a job's progress at once: jobs run on the UI thread, so a queued
+// repaint would wait for the job to end.
+void showProgress(QStatusBar* bar, const QString& text);
+
+// The progress of the track splits: "Tracks Generated = n" on the bar.
+std::function<void(int64_t done, int64_t total)> tracksGenerated(QStatusBar* bar);
 
 } // namespace sv
