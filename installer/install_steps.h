@@ -2,6 +2,7 @@
 // copies, the registry entries and desktop entries it writes, the program
 // group it creates. Folders are given with a trailing '/'.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct InstallFile {
 };
 // The nine files; the installation fails without any of them.
 const std::vector<InstallFile>& installFiles();
+// Whether name is the name of one of them.
+bool isProgramFileName(const std::string& name);
 
 const char kProgramName[] = "sonvela";       // the editor, beside setup
 const char kSetupName[] = "setup";
@@ -30,15 +33,19 @@ const char kSettingsName[] = "dadoruz.ini";
 const char kGroupName[] = "Sonvela";
 // The uninstall entry's key below HKEY_LOCAL_MACHINE.
 const char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Sonvela";
+// Its value recording every file installed, with its size and checksum.
+const char kInstalledFilesValue[] = "InstalledFiles";
 
 // The folders the installation writes into, each with a trailing '/'.
 std::vector<std::string> installationFolders(const std::string& target);
 // Every level of the given folders that does not exist yet, shortest first.
 std::vector<std::string> missingFolders(const std::vector<std::string>& folders);
 
-// Creates every missing level of folder: 0, or the errno of the deepest
-// level that could not be made.
-int makeFolders(const std::string& folder);
+// Creates every missing level of folder, the shortest first, and stops at
+// the first level that cannot be made: 0, or that level's errno (ENOTDIR
+// for a level that is there but is no folder), with the level in
+// failedLevel when given.
+int makeFolders(const std::string& folder, std::string* failedLevel = nullptr);
 // Removes those of the folders that are empty, the deepest first, so that a
 // folder emptied by its subfolders goes too.
 void removeEmptyFolders(std::vector<std::string> folders);
@@ -46,9 +53,42 @@ void removeEmptyFolders(std::vector<std::string> folders);
 // Copies source to target, written beside the target and renamed over it,
 // with the source's permissions (plus the user's write permission when
 // makeWritable). 0, or the errno of the failure; failedPath, when given,
-// receives the path that failed (the source or the target).
+// receives the path that failed (the source or the target); sha256, when
+// given, the checksum of the bytes copied (lower-case hexadecimal).
 int copyFile(const std::string& source, const std::string& target, bool makeWritable,
-             std::string* failedPath = nullptr);
+             std::string* failedPath = nullptr, std::string* sha256 = nullptr);
+// The checksum of a regular file's bytes as copyFile gives it; "" when it
+// cannot be read.
+std::string fileSha256(const std::string& path);
+
+// Every file the installation into target may write: the program files and
+// the settings file, the uninstaller's copy, the registry file, the
+// desktop's defaults, its entries, menu and icon. A failed installation
+// puts each of them back as it was.
+std::vector<std::string> filesWritten(const std::string& target);
+
+// Whether path can be named in a desktop entry's Exec line and in the
+// registry's lines as it is: UTF-8 text without control characters (a
+// line break would end the line).
+bool fitsDesktopEntries(const std::string& path);
+
+// A full path with no "." or ".." level and no empty one: what the
+// uninstaller may remove from, or prune.
+bool isPlainAbsolutePath(const std::string& path);
+
+// A file that setup installed, as recorded in the uninstall entry: the
+// uninstaller removes it only while it is still that file.
+struct InstalledFile {
+    std::string path;
+    uint64_t size = 0;
+    std::string sha256;
+};
+// The value "InstalledFiles": one line a file, "<sha256> <size> <path>".
+std::string formatInstalledFile(const InstalledFile& f);
+bool parseInstalledFile(const std::string& line, InstalledFile& f);
+// Adds the files to the uninstall entry's record; a file recorded before
+// under the same path takes its new size and checksum.
+void recordInstalledFiles(const std::vector<InstalledFile>& files);
 // Whether copyFile could write path, found by creating the file it writes
 // beside it (and removing it again): 0, or the errno that the copy would
 // meet.
@@ -79,7 +119,7 @@ std::string createGroupMacro(const std::string& group);
 std::string addItemMacro(const std::string& commandLine, const std::string& name);
 // The command line of the menu item for an installed file: the file itself,
 // except the help file, which the editor shows in its own help window (no
-// viewer on the desktop opens it).
+// viewer on the desktop opens it): the editor, with its help switch.
 std::string menuItemCommand(const std::string& target, const std::string& file);
 
 } // namespace install
