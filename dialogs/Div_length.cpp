@@ -120,7 +120,8 @@ void TDiv_Length_frm::button1Click() {
         return;
     }
     const std::string path = ss(Edit1->text());
-    runSplitJob([&] { splitByLengths(path, t, tracksGenerated(StatusBar1)); });
+    runSplitTool(
+        ss(windowTitle()), [&] { return planByLengths(path, t); }, tracksGenerated(StatusBar1));
 }
 
 void TDiv_Length_frm::SpeedButton2Click() { reject(); }

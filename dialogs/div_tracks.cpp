@@ -71,7 +71,9 @@ void Tdiv_tracksfrm::button1Click() {
     const std::string path = ss(Edit1->text());
     const int threshold = TrackBar1->value();
     const int seconds = TrackBar2->value();
-    runSplitJob([&] { splitAtSilences(path, threshold, seconds, tracksGenerated(StatusBar1)); });
+    runSplitTool(
+        ss(windowTitle()), [&] { return planAtSilences(path, threshold, seconds); },
+        tracksGenerated(StatusBar1));
 }
 
 void Tdiv_tracksfrm::SpeedButton2Click() { reject(); }

@@ -107,12 +107,12 @@ void Tdiv_wavs::Button1Click() {
     const int64_t value =
         unit == 0 && !Custom->isChecked() ? ComboBox1->currentText().toLongLong() : SpinEdit1->value();
     const std::string path = ss(Edit1->text());
-    runSplitJob([&] {
-        splitBySize(path, static_cast<PieceUnit>(unit), value, [this](int64_t n, int64_t total) {
+    runSplitTool(
+        ss(windowTitle()), [&] { return planBySize(path, static_cast<PieceUnit>(unit), value); },
+        [this](int64_t n, int64_t total) {
             Label5->setText(QString::number(n) + "/" + QString::number(total));
             Label5->repaint();
         });
-    });
 }
 
 void Tdiv_wavs::SpeedButton2Click() { reject(); }

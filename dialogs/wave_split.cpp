@@ -172,9 +172,29 @@ int64_t pieceBytes(PieceUnit unit, int64_t value, const SampleFormat& f) {
     return wholeFrames(static_cast<int64_t>(b), f.nBlockAlign);
 }
 
-std::vector<std::string> splitBySize(const std::string& path, PieceUnit unit, int64_t value,
-                                     const SplitProgress& progress) {
-    const WaveSource src = readWaveSource(path);
+std::vector<std::string> SplitPlan::names() const {
+    std::vector<std::string> out;
+    out.reserve(pieces.size());
+    for (const SplitPiece& p : pieces) out.push_back(p.name);
+    return out;
+}
+
+std::vector<std::string> writeSplit(const SplitPlan& plan, const SplitProgress& progress) {
+    const int64_t total = int64_t(plan.pieces.size());
+    if (progress) progress(0, total);
+    std::vector<std::string> written;
+    for (const SplitPiece& p : plan.pieces) {
+        writePiece(plan.source, p.offset, p.bytes, p.name);
+        written.push_back(p.name);
+        if (progress) progress(int64_t(written.size()), total);
+    }
+    return written;
+}
+
+SplitPlan planBySize(const std::string& path, PieceUnit unit, int64_t value) {
+    SplitPlan plan;
+    plan.source = readWaveSource(path);
+    const WaveSource& src = plan.source;
     checkUsableFormat(src);
     const int64_t piece = pieceBytes(unit, value, src.format);
     if (piece <= 0) throw WaveToolError(wavetext::kBadPieceSize);
@@ -183,17 +203,12 @@ std::vector<std::string> splitBySize(const std::string& path, PieceUnit unit, in
 
     const std::string base = splitBase(path);
     const int64_t total = src.dataBytes / piece + 1;
-    if (progress) progress(0, total);
-    std::vector<std::string> written;
     for (int64_t n = 1; n <= total; ++n) {
         const int64_t offset = (n - 1) * piece;
         const int64_t bytes = std::min(piece, src.dataBytes - offset);
-        const std::string name = base + "~" + std::to_string(n) + ".wav";
-        writePiece(src, offset, bytes, name);
-        written.push_back(name);
-        if (progress) progress(n, total);
+        plan.pieces.push_back({base + "~" + std::to_string(n) + ".wav", offset, bytes});
     }
-    return written;
+    return plan;
 }
 
 int silenceThreshold(int thresholdPercent, int bitsPerSample) {
@@ -201,9 +216,10 @@ int silenceThreshold(int thresholdPercent, int bitsPerSample) {
     return static_cast<int>(roundHalfEven(thresholdPercent * full / 100.0));
 }
 
-std::vector<std::string> splitAtSilences(const std::string& path, int thresholdPercent, int silenceSeconds,
-                                         const SplitProgress& progress) {
-    const WaveSource src = readWaveSource(path);
+SplitPlan planAtSilences(const std::string& path, int thresholdPercent, int silenceSeconds) {
+    SplitPlan plan;
+    plan.source = readWaveSource(path);
+    const WaveSource& src = plan.source;
     checkPcm(src);
     checkUsableFormat(src);
     if (silenceSeconds < 1) throw WaveToolError(wavetext::kSilenceLength);
@@ -213,8 +229,10 @@ std::vector<std::string> splitAtSilences(const std::string& path, int thresholdP
     const int threshold = silenceThreshold(thresholdPercent, eightBit ? 8 : 16);
     const int64_t align = src.format.nBlockAlign;
 
+    // The scan only finds where each track ends; the tracks are copied
+    // afterwards, so the source is read once to plan and once to write, as
+    // when each track was copied right after it was found.
     const std::string base = splitBase(path);
-    std::vector<std::string> written;
     SourceFd fd(path);
     std::vector<uint8_t> buf(static_cast<size_t>(kCopyBlock));
     int64_t start = 0;
@@ -225,53 +243,53 @@ std::vector<std::string> splitAtSilences(const std::string& path, int thresholdP
         // A run can complete inside a frame; the track keeps the rest of
         // that frame so the next one starts on its first channel.
         if (s.silence && end % align) end = std::min(src.dataBytes, end + (align - end % align));
-        const std::string name = base + "~Track" + std::to_string(written.size() + 1) + ".wav";
-        if (progress) progress(int64_t(written.size()) + 1, 0);
-        writePiece(src, start, end - start, name);
-        written.push_back(name);
+        plan.pieces.push_back({base + "~Track" + std::to_string(plan.pieces.size() + 1) + ".wav", start, end - start});
         start = end;
         if (!s.silence) break;
     }
-    return written;
+    return plan;
 }
 
-std::vector<std::string> splitByLengths(const std::string& path, const std::vector<TrackLength>& tracks,
-                                        const SplitProgress& progress) {
+SplitPlan planByLengths(const std::string& path, const std::vector<TrackLength>& tracks) {
     if (tracks.empty()) throw WaveToolError(wavetext::kEmptyTrackList);
-    const WaveSource src = readWaveSource(path);
+    SplitPlan plan;
+    plan.source = readWaveSource(path);
+    const WaveSource& src = plan.source;
     checkPcm(src);
     checkUsableFormat(src);
 
-    // Every length is checked against the file before the first track is
-    // written, so a list made for another file is refused whole.
-    std::vector<int64_t> lengths;
+    // Every length is checked against the file, so a list made for another
+    // file is refused whole.
+    const std::string base = splitBase(path);
+    const auto name = [&base](size_t n, const std::string& title) {
+        return base + " - Track " + std::to_string(n) + " - " + title + ".wav";
+    };
     int64_t sum = 0;
     for (const TrackLength& t : tracks) {
         if (t.seconds <= 0) throw WaveToolError(wavetext::kTrackLength);
         if (t.title.find('/') != std::string::npos) throw WaveToolError(wavetext::kTitleSlash);
         const int64_t len = wholeFrames(t.seconds * int64_t(src.format.nAvgBytesPerSec), src.format.nBlockAlign);
         if (len > src.dataBytes - sum) throw WaveToolError(wavetext::kTracksTooLong);
-        lengths.push_back(len);
+        plan.pieces.push_back({name(plan.pieces.size() + 1, t.title), sum, len});
         sum += len;
     }
-    const int64_t remaining = src.dataBytes - sum;
-    const int64_t total = int64_t(tracks.size()) + (remaining > 0 ? 1 : 0);
+    if (src.dataBytes > sum) plan.pieces.push_back({name(plan.pieces.size() + 1, {}), sum, src.dataBytes - sum});
+    return plan;
+}
 
-    const std::string base = splitBase(path);
-    std::vector<std::string> written;
-    int64_t offset = 0;
-    for (int64_t n = 1; n <= total; ++n) {
-        const bool listed = n <= int64_t(tracks.size());
-        const int64_t len = listed ? lengths[size_t(n - 1)] : remaining;
-        const std::string title = listed ? tracks[size_t(n - 1)].title : std::string();
-        const std::string name = base + " - Track " + std::to_string(n) + " - " + title + ".wav";
-        if (progress) progress(int64_t(written.size()), total);
-        writePiece(src, offset, len, name);
-        written.push_back(name);
-        offset += len;
-    }
-    if (progress) progress(int64_t(written.size()), total);
-    return written;
+std::vector<std::string> splitBySize(const std::string& path, PieceUnit unit, int64_t value,
+                                     const SplitProgress& progress) {
+    return writeSplit(planBySize(path, unit, value), progress);
+}
+
+std::vector<std::string> splitAtSilences(const std::string& path, int thresholdPercent, int silenceSeconds,
+                                         const SplitProgress& progress) {
+    return writeSplit(planAtSilences(path, thresholdPercent, silenceSeconds), progress);
+}
+
+std::vector<std::string> splitByLengths(const std::string& path, const std::vector<TrackLength>& tracks,
+                                        const SplitProgress& progress) {
+    return writeSplit(planByLengths(path, tracks), progress);
 }
 
 WaveLength waveLength(const std::string& path) {

@@ -4,10 +4,11 @@
 // dialogs call these functions, show the progress they report and turn the
 // errors into message boxes.
 //
-// Every check that can refuse the job runs before the first piece is
-// written, so a refusal leaves the folder as it was. Pieces are written
-// beside their name and renamed when complete; an existing file of that name
-// is replaced. Pieces already written stay when a later one fails.
+// Each split is planned whole before anything is written: every check that
+// can refuse the job, and every piece with its name, so a refusal leaves the
+// folder as it was and the caller can ask about files of those names before
+// the first piece replaces one. Pieces are written beside their name and
+// renamed when complete. Pieces already written stay when a later one fails.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -64,8 +65,26 @@ WaveSource readWaveSource(const std::string& path, const char* tooShortText = wa
 // of its file name (a dot in a folder name is not a cut).
 std::string splitBase(const std::string& path);
 
-// Reports the pieces written so far and the count in all (0 when unknown).
+// Reports the pieces written so far and the count in all.
 using SplitProgress = std::function<void(int64_t done, int64_t total)>;
+
+// One piece: the bytes of the source's data it takes and the file it makes.
+struct SplitPiece {
+    std::string name;
+    int64_t offset = 0;
+    int64_t bytes = 0;
+};
+
+// A split ready to be written.
+struct SplitPlan {
+    WaveSource source;
+    std::vector<SplitPiece> pieces;
+    std::vector<std::string> names() const;
+};
+
+// Writes the pieces in order, reporting (0, count) first and (n, count)
+// after each. Returns the names written.
+std::vector<std::string> writeSplit(const SplitPlan& plan, const SplitProgress& progress = {});
 
 // Pieces of one size. `value` is kilobytes (x 1000), minutes, seconds or
 // milliseconds; the size is rounded down to whole frames, at least one.
@@ -73,19 +92,17 @@ using SplitProgress = std::function<void(int64_t done, int64_t total)>;
 enum class PieceUnit { KBytes = 0, Minutes = 1, Seconds = 2, Milliseconds = 3 };
 int64_t pieceBytes(PieceUnit unit, int64_t value, const SampleFormat& f);
 
-// Writes base + "~" + n + ".wav" for n = 1 .. data div size + 1 (the last
-// piece holds the remainder, empty when the size divides the data).
-// Returns the names written.
-std::vector<std::string> splitBySize(const std::string& path, PieceUnit unit, int64_t value,
-                                     const SplitProgress& progress = {});
+// base + "~" + n + ".wav" for n = 1 .. data div size + 1 (the last piece
+// holds the remainder, empty when the size divides the data).
+SplitPlan planBySize(const std::string& path, PieceUnit unit, int64_t value);
 
 // Tracks closed by a silence: a run of `silenceSeconds` x rate x channels
 // sample values (channels not told apart) whose distance from silence stays
 // under `thresholdPercent` of full scale. Each track ends with the silence
 // that closed it, carried to the end of its frame; the scan starts again
-// after it until the end of the file. Writes base + "~Track" + n + ".wav".
-std::vector<std::string> splitAtSilences(const std::string& path, int thresholdPercent, int silenceSeconds,
-                                         const SplitProgress& progress = {});
+// after it until the end of the file. base + "~Track" + n + ".wav".
+// Planning reads the whole source once to find the tracks.
+SplitPlan planAtSilences(const std::string& path, int thresholdPercent, int silenceSeconds);
 // The threshold in sample units: 10 % is 13 for 8-bit and 3277 for 16-bit.
 int silenceThreshold(int thresholdPercent, int bitsPerSample);
 
@@ -95,6 +112,13 @@ struct TrackLength {
     std::string title;
     int64_t seconds = 0;
 };
+SplitPlan planByLengths(const std::string& path, const std::vector<TrackLength>& tracks);
+
+// Plans and writes at once, replacing files of the pieces' names.
+std::vector<std::string> splitBySize(const std::string& path, PieceUnit unit, int64_t value,
+                                     const SplitProgress& progress = {});
+std::vector<std::string> splitAtSilences(const std::string& path, int thresholdPercent, int silenceSeconds,
+                                         const SplitProgress& progress = {});
 std::vector<std::string> splitByLengths(const std::string& path, const std::vector<TrackLength>& tracks,
                                         const SplitProgress& progress = {});
 

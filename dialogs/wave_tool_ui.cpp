@@ -11,6 +11,7 @@
 #include "platform/activity.h"
 #include "platform/files.h"
 #include "platform/qt/qt_prompts.h"
+#include "platform/replace_files.h"
 
 namespace sv {
 
@@ -106,8 +107,12 @@ bool runWaveJob(const std::function<void()>& job) {
     return false;
 }
 
-void runSplitJob(const std::function<void()>& job) {
-    if (runWaveJob(job)) ShowMessage(wavetext::kSuccess);
+void runSplitTool(const std::string& caption, const std::function<SplitPlan()>& plan,
+                  const std::function<void(int64_t, int64_t)>& progress) {
+    SplitPlan p;
+    if (!runWaveJob([&] { p = plan(); })) return;
+    if (!mayReplaceFiles(caption, p.names())) return;
+    if (runWaveJob([&] { writeSplit(p, progress); })) ShowMessage(wavetext::kSuccess);
 }
 
 } // namespace sv

@@ -20,6 +20,7 @@ class QString;
 namespace sv {
 
 class FileIOError;
+struct SplitPlan;
 
 // The open dialog of the split tools' Browse buttons.
 FileDialogRequest waveSourceRequest();
@@ -36,9 +37,13 @@ bool browseInto(const FileDialogRequest& request, QLineEdit* edit);
 // the busy state has been restored. True when the job completed.
 bool runWaveJob(const std::function<void()>& job);
 
-// A split job through runWaveJob, followed by the success message when it
-// completed.
-void runSplitJob(const std::function<void()>& job);
+// A split as the three split tools run it: the plan (every refusal, and
+// every piece's name), then one question when files of those names already
+// stand (asked with `caption`, No writes nothing), then the pieces and the
+// success message. The busy state is held while planning and writing, not
+// while the question waits for the user.
+void runSplitTool(const std::string& caption, const std::function<SplitPlan()>& plan,
+                  const std::function<void(int64_t done, int64_t total)>& progress);
 
 void showIOError(const FileIOError& e);
 

@@ -9,8 +9,10 @@
 
 #include "dialogs/DivideChannels.h"
 #include "mainwindow/SonvelaMain.h"
+#include "platform/paths.h"
 #include "platform/prompts.h"
 #include "platform/qt/qt_prompts.h"
+#include "platform/replace_files.h"
 #include "sound/Sound.h"
 #include "sound/display_state.h"
 #include "sound/engine/clipboard_file.h"
@@ -180,6 +182,11 @@ bool TSoundfrm::DivideChannels() {
         left = ss(dialog.LeftEdit->text());
         right = ss(dialog.RightEdit->text());
     }
+    // Two names for one file are refused by the division itself, before
+    // anything is asked or written.
+    if (left != right && canonicalPath(left) != canonicalPath(right) &&
+        !mayReplaceFiles("Divide Stereo Channels", {left, right}))
+        return false;
     DivideResult r;
     const OperationFailure f = attemptOperation([&] { r = divideChannels(Sound, left, right); });
     if (f.failed) {

@@ -10,11 +10,13 @@
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <deque>
+#include <functional>
 
 #include "dialogs/Div_Length_Add.h"
 #include "dialogs/Div_length.h"
 #include "dialogs/div_tracks.h"
 #include "dialogs/div_wavs.h"
+#include "dialogs/wave_split.h"
 #include "platform/activity.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_prompts.h"
@@ -25,6 +27,34 @@ namespace sv::test {
 namespace {
 
 const std::string kDone = "The operation has been performed successfully";
+
+// Runs a divide twice over a folder that already holds a file of a piece's
+// name: No must leave the folder exactly as it was, Yes must write every
+// piece. Returns the question asked.
+std::string expectAskedBeforeReplacing(const std::string& folder, const std::function<void()>& divide,
+                                       const std::vector<std::string>& pieces) {
+    const auto before = snapshot(folder);
+    scripted().log.clear();
+    scripted().answer(mrNo);
+    divide();
+    EXPECT_EQ(snapshot(folder), before);
+    EXPECT_TRUE(scripted().answers.empty());
+    if (scripted().log.empty()) return {};
+    const PromptRecord asked = scripted().log.back();
+    EXPECT_EQ(asked.buttons, Buttons::YesNo);
+    EXPECT_EQ(scripted().log.size(), 1u) << "No answered, yet more was said";
+
+    scripted().log.clear();
+    scripted().answer(mrYes);
+    divide();
+    EXPECT_EQ(scripted().messages(), (std::vector<std::string>{asked.text, kDone}));
+    for (const std::string& p : pieces) {
+        const Bytes b = readAll(folder + p);
+        EXPECT_TRUE(b.size() >= kWaveHeaderBytes && b[0] == 'R' && b[8] == 'W') << p << " not written";
+    }
+    EXPECT_EQ(activity(), Activity::Idle);
+    return asked.text;
+}
 
 // --- Tdiv_wavs ------------------------------------------------------------
 
@@ -116,6 +146,45 @@ TEST(DivWavsForm, AWriteErrorUsesTheErrorBox) {
     EXPECT_EQ(activity(), Activity::Idle);
 }
 
+TEST(DivWavsForm, AsksOnceBeforeReplacingAFileOfAPiecesName) {
+    TempExeDir dir;
+    const SampleFormat fmt = SampleFormat::pcm(1000, 8, 1);
+    writeWave(dir.file("my.song.wav"), fmt, loudData(fmt, 2500));
+    writeAll(dir.file("my~2.wav"), Bytes{'m', 'i', 'n', 'e'});
+    Tdiv_wavs f;
+    f.Edit1->setText(qs(dir.file("my.song.wav")));
+    f.setRg1ItemIndex(2);
+    f.rg1Click();
+    f.SpinEdit1->setValue(1);
+    const std::string asked =
+        expectAskedBeforeReplacing(dir.path(), [&] { f.Button1Click(); }, {"my~1.wav", "my~2.wav", "my~3.wav"});
+    EXPECT_EQ(asked, "The file my~2.wav already exists in the folder " + dir.path() +
+                         ".\n\nDo you want to replace it?");
+    EXPECT_EQ(scripted().log[0].caption, "Divide File in Multiple Files");
+    EXPECT_EQ(f.Label5->text(), "3/3");
+}
+
+// Another source cut before the same dot has the same piece names: the
+// question lists the first few and counts the rest.
+TEST(DivWavsForm, ThePiecesOfAnotherSourceAreNamedAndCounted) {
+    TempExeDir dir;
+    const SampleFormat fmt = SampleFormat::pcm(1000, 8, 1);
+    writeWave(dir.file("my.song.wav"), fmt, loudData(fmt, 6500));
+    writeWave(dir.file("my.other.wav"), fmt, loudData(fmt, 6500, 2));
+    splitBySize(dir.file("my.song.wav"), PieceUnit::Seconds, 1);
+    Tdiv_wavs f;
+    f.Edit1->setText(qs(dir.file("my.other.wav")));
+    f.setRg1ItemIndex(2);
+    f.rg1Click();
+    f.SpinEdit1->setValue(1);
+    const std::string asked = expectAskedBeforeReplacing(dir.path(), [&] { f.Button1Click(); }, {});
+    EXPECT_EQ(asked, "7 of the files to be written already exist in the folder " + dir.path() +
+                         ":\n\nmy~1.wav\nmy~2.wav\nmy~3.wav\nmy~4.wav\nmy~5.wav\nand 2 more\n\n"
+                         "Do you want to replace them?");
+    const Bytes other = loudData(fmt, 6500, 2);
+    EXPECT_EQ(dataOf(readAll(dir.file("my~7.wav"))), Bytes(other.begin() + 6000, other.end()));
+}
+
 TEST(DivWavsForm, TheListSizeIsKilobytes) {
     TempExeDir dir;
     const SampleFormat fmt = SampleFormat::pcm(8000, 8, 1);
@@ -155,6 +224,21 @@ TEST(DivTracksForm, DividesAtSilencesAndCountsTheTracks) {
     EXPECT_EQ(scripted().messages(), std::vector<std::string>{kDone});
     EXPECT_TRUE(fileExists(dir.file("b~Track2.wav")));
     EXPECT_FALSE(fileExists(dir.file("b~Track3.wav")));
+}
+
+TEST(DivTracksForm, AsksOnceBeforeReplacingAFileOfATracksName) {
+    TempExeDir dir;
+    const SampleFormat fmt = SampleFormat::pcm(20, 16, 1);
+    writeWave(dir.file("b.wav"), fmt, loudData(fmt, 30) + quietData(fmt, 50) + loudData(fmt, 30));
+    writeAll(dir.file("b~Track2.wav"), Bytes{'m', 'i', 'n', 'e'});
+    Tdiv_tracksfrm f;
+    f.Edit1->setText(qs(dir.file("b.wav")));
+    const std::string asked =
+        expectAskedBeforeReplacing(dir.path(), [&] { f.button1Click(); }, {"b~Track1.wav", "b~Track2.wav"});
+    EXPECT_EQ(asked, "The file b~Track2.wav already exists in the folder " + dir.path() +
+                         ".\n\nDo you want to replace it?");
+    EXPECT_EQ(scripted().log[0].caption, "Divide File in Tracks by Silences");
+    EXPECT_EQ(f.StatusBar1->currentMessage(), "Tracks Generated = 2");
 }
 
 // --- TDiv_Length_frm ------------------------------------------------------
@@ -251,6 +335,20 @@ TEST_F(DivLengthForm, DivideWritesTheTracksAndTheRemainder) {
     EXPECT_EQ(f.StatusBar1->currentMessage(), "Tracks Generated = 2");
     EXPECT_EQ(u32At(readAll(dir.file("c - Track 1 - Intro.wav")), 40), 200u);
     EXPECT_EQ(u32At(readAll(dir.file("c - Track 2 - .wav")), 40), 500u);
+}
+
+TEST_F(DivLengthForm, AsksOnceBeforeReplacingAFileOfATracksName) {
+    f.answers = {{true, "Intro", 1}};
+    f.SpeedButton3Click();
+    writeAll(dir.file("c - Track 2 - .wav"), Bytes{'m', 'i', 'n', 'e'});
+    // A link that leads nowhere stands there too: the track would be
+    // written through it.
+    std::filesystem::create_symlink("gone.wav", dir.file("c - Track 1 - Intro.wav"));
+    const std::string asked = expectAskedBeforeReplacing(dir.path(), [&] { f.button1Click(); },
+                                                         {"c - Track 1 - Intro.wav", "c - Track 2 - .wav"});
+    EXPECT_EQ(asked, "2 of the files to be written already exist in the folder " + dir.path() +
+                         ":\n\nc - Track 1 - Intro.wav\nc - Track 2 - .wav\n\nDo you want to replace them?");
+    EXPECT_EQ(scripted().log[0].caption, "Divide File in Tracks by Length");
 }
 
 TEST_F(DivLengthForm, AListForALongerFileIsRefusedWhole) {

@@ -243,7 +243,7 @@ TEST_F(WaveSplit, NoSilenceGivesOneTrackWithEverything) {
     auto tracks = splitAtSilences(src(), 10, 2, [&](int64_t d, int64_t) { shown.push_back(d); });
     ASSERT_EQ(tracks.size(), 1u);
     EXPECT_EQ(readAll(tracks[0]), readAll(src()));
-    EXPECT_EQ(shown, std::vector<int64_t>{1});
+    EXPECT_EQ(shown, (std::vector<int64_t>{0, 1}));
 }
 
 TEST_F(WaveSplit, ALongSilenceMakesTracksOfSilenceAndAnEndingOneLeavesAnEmptyTrack) {

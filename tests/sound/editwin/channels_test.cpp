@@ -6,6 +6,7 @@
 #include "dialogs/CombineChannels.h"
 #include "dialogs/DivideChannels.h"
 #include "sound/engine/edit_ops.h"
+#include "tests/dialogs/wavetools/wave_fixture.h"
 
 using namespace sv;
 using namespace sv::test;
@@ -95,6 +96,54 @@ TEST_F(ChannelsTest, DivideCancelledOrIntoOneFileWritesNothing) {
     ASSERT_EQ(messageCount(), 1u);
     EXPECT_EQ(scripted().log[0].caption, "Warning");
     EXPECT_EQ(scripted().log[0].text, kDivideSameNameMessage);
+
+    // A file already there changes nothing: the refusal comes first, with
+    // no question before it.
+    writeBytes(dir.file("same.wav"), {'m', 'i', 'n', 'e'});
+    acceptNames<TDivideChannelsfrm>(dir.file("same.wav"), dir.path() + "./same.wav");
+    main->item("DivideChannels1")->trigger();
+    ASSERT_EQ(messageCount(), 2u);
+    EXPECT_EQ(scripted().log[1].text, kDivideSameNameMessage);
+    EXPECT_EQ(readBytes(dir.file("same.wav")), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+}
+
+TEST_F(ChannelsTest, DivideAsksOnceBeforeReplacingAFileOfAHalfsName) {
+    TSoundfrm* a = open("st.wav", 16, 2, 100);
+    select(a, 0, 100);
+    writeBytes(dir.file("stRight.wav"), {'m', 'i', 'n', 'e'});
+    const auto before = snapshot(dir.path());
+    scripted().answer(mrNo);
+    acceptNames<TDivideChannelsfrm>();
+    main->item("DivideChannels1")->trigger();
+    EXPECT_EQ(snapshot(dir.path()), before);
+    ASSERT_EQ(messageCount(), 1u);
+    EXPECT_EQ(scripted().log[0].caption, "Divide Stereo Channels");
+    EXPECT_EQ(scripted().log[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(scripted().log[0].text,
+              "The file stRight.wav already exists in the folder " + dir.path() + ".\n\nDo you want to replace it?");
+
+    scripted().answer(mrYes);
+    acceptNames<TDivideChannelsfrm>();
+    main->item("DivideChannels1")->trigger();
+    EXPECT_EQ(messageCount(), 2u);
+    EXPECT_EQ(fileSizeOf(dir.file("stLeft.wav")), 44 + 200);
+    EXPECT_EQ(fileSizeOf(dir.file("stRight.wav")), 44 + 200);
+}
+
+TEST_F(ChannelsTest, HalvesInTwoFoldersAreNamedWithTheirFolders) {
+    TSoundfrm* a = open("st.wav", 8, 2, 100);
+    select(a, 0, 100);
+    std::filesystem::create_directory(dir.file("sub"));
+    writeBytes(dir.file("sub/l.wav"), {'l'});
+    writeBytes(dir.file("r.wav"), {'r'});
+    scripted().answer(mrNo);
+    acceptNames<TDivideChannelsfrm>(dir.file("sub/l.wav"), dir.file("r.wav"));
+    main->item("DivideChannels1")->trigger();
+    ASSERT_EQ(messageCount(), 1u);
+    EXPECT_EQ(scripted().log[0].text, "2 of the files to be written already exist:\n\n" + dir.file("sub/l.wav") +
+                                          "\n" + dir.file("r.wav") + "\n\nDo you want to replace them?");
+    EXPECT_EQ(readBytes(dir.file("sub/l.wav")), std::vector<uint8_t>{'l'});
+    EXPECT_EQ(readBytes(dir.file("r.wav")), std::vector<uint8_t>{'r'});
 }
 
 TEST_F(ChannelsTest, CombineOfAStereoSourceIsRefusedAndLeavesNoWindow) {
