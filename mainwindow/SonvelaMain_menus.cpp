@@ -423,9 +423,9 @@ void TSVMainfrm::Tile1Click() { tileWindows(mdi); }
 // When the windows would not all keep their usable height below their
 // places, they go in rounds side by side, each round a cascade of its own
 // from the top of the workspace, the windows spread evenly over as few
-// rounds as keep them usable. A round's windows end where the next round
-// begins, so that no window lies over another round's title bars: every
-// title shows its file name and every close button is free to click.
+// rounds as keep them usable. No window reaches into the next round, so
+// none lies over another round's title bars: every title shows its file
+// name and every close button is free to click.
 // Rounds that do not fit side by side keep their usable width and reach
 // past the right edge of the workspace, which then scrolls.
 void TSVMainfrm::Cascade1Click() {
