@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 
 #include "mainwindow/SonvelaMain.h"
@@ -289,6 +290,12 @@ QRect workspace(QMdiArea* mdi) {
     return QRect(QPoint(0, 0), mdi->maximumViewportSize());
 }
 
+// How much of the workspace a scroll bar takes once windows reach past
+// its edge.
+int scrollBarExtent(const QMdiArea* mdi) {
+    return mdi->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, mdi->verticalScrollBar());
+}
+
 // The least height at which a sound window is still of use: its title
 // bar and frame, what the window shows under its waveform, and a waveform
 // of kUsableWaveHeight pixels. (The window lays out from its bottom: what
@@ -300,6 +307,22 @@ int usableHeight(const QMdiSubWindow* sub) {
     const int frame = sub->height() - w->height();
     const int underWave = w->height() - w->drawingBottom();
     return frame + underWave + kUsableWaveHeight;
+}
+
+// The least width at which a window's title bar still tells it from the
+// others: it shows the end of the file name beside its buttons.
+int namedWidth(const QMdiSubWindow* sub) {
+    const QWidget* w = sub->widget();
+    const int least = sub->minimumSizeHint().width();
+    return w ? std::max(least, frameWidthShowing(sub, nameEnd(w->windowTitle()))) : least;
+}
+
+// The least size of the windows laid side by side and one above the
+// other: every one keeps a usable height and its name in view.
+QSize leastTileSize(const std::vector<QMdiSubWindow*>& shown) {
+    QSize least(1, 1);
+    for (const QMdiSubWindow* sub : shown) least = least.expandedTo(QSize(namedWidth(sub), usableHeight(sub)));
+    return least;
 }
 
 // A usable window is also wide enough for its title bar to show the file
@@ -319,17 +342,52 @@ int titleStep(const QMdiSubWindow* sub) {
 // [edge(i), edge(i + 1)).
 int edge(int length, int i, int parts) { return int(int64_t(length) * i / parts); }
 
-// Side by side in one row in the order they were opened, each as tall as
-// the workspace; together exactly as wide as it.
+int ceilDiv(int a, int b) { return (a + b - 1) / b; }
+
+// Places the windows in order along `lines` lines (columns filled from
+// the top, or rows filled from the left), the first n % lines lines one
+// window longer. The lines share the workspace's room across them, and
+// the windows of a line its length, evenly. No window is smaller than
+// `least`: where the workspace cannot hold them so, the lines reach below
+// it and it scrolls. Windows never overlap.
+void placeInLines(const std::vector<QMdiSubWindow*>& shown, int lines, Qt::Orientation line, QSize room,
+                  QSize least) {
+    const bool columns = line == Qt::Vertical;
+    const int n = int(shown.size());
+    const int across = columns ? room.width() : std::max(room.height(), lines * least.height());
+    int first = 0;
+    for (int c = 0; c < lines; ++c) {
+        const int count = n / lines + (c < n % lines ? 1 : 0);
+        const int along = columns ? std::max(room.height(), count * least.height()) : room.width();
+        const int a0 = edge(across, c, lines), a1 = edge(across, c + 1, lines);
+        for (int k = 0; k < count; ++k) {
+            const int l0 = edge(along, k, count), l1 = edge(along, k + 1, count);
+            shown[size_t(first + k)]->setGeometry(columns ? QRect(a0, l0, a1 - a0, l1 - l0)
+                                                          : QRect(l0, a0, l1 - l0, a1 - a0));
+        }
+        first += count;
+    }
+}
+
+// Side by side in the order they were opened, each as tall as the
+// workspace and together exactly as wide as it, while every title bar
+// keeps the end of its file name in view; otherwise in as few rows as
+// keep them so, the windows spread evenly over them. Where the rows do not
+// fit one above the other at a usable height, they keep it, reach below
+// the workspace, and it scrolls.
 void stripWindows(QMdiArea* mdi) {
     const std::vector<QMdiSubWindow*> shown = arrangedWindows(mdi, QMdiArea::CreationOrder);
     if (shown.empty()) return;
-    const QRect area = workspace(mdi);
+    const QSize least = leastTileSize(shown);
+    QSize room = workspace(mdi).size();
     const int n = int(shown.size());
-    for (int i = 0; i < n; ++i) {
-        const int left = edge(area.width(), i, n);
-        shown[size_t(i)]->setGeometry(left, 0, edge(area.width(), i + 1, n) - left, area.height());
+    int rows = ceilDiv(n, std::max(1, room.width() / least.width()));
+    if (rows * least.height() > room.height()) {
+        // The vertical scroll bar takes its width from the rows.
+        room.rwidth() -= scrollBarExtent(mdi);
+        rows = ceilDiv(n, std::max(1, room.width() / least.width()));
     }
+    placeInLines(shown, rows, Qt::Horizontal, room, least);
 }
 
 // Stacked in the order they were opened, each column as wide as its share
@@ -337,33 +395,21 @@ void stripWindows(QMdiArea* mdi) {
 // every window keeps a usable height in it; otherwise as few columns as
 // keep them usable, the windows spread evenly over them. Where even that
 // does not fit (more windows than usable places), each keeps its usable
-// height and the columns reach below the workspace, which then scrolls:
-// windows never overlap.
+// height and the columns reach below the workspace, which then scrolls.
+// A column is never so narrow that a title bar loses its file name.
 void tileWindows(QMdiArea* mdi) {
     const std::vector<QMdiSubWindow*> shown = arrangedWindows(mdi, QMdiArea::CreationOrder);
     if (shown.empty()) return;
-    const QRect area = workspace(mdi);
+    const QSize least = leastTileSize(shown);
+    QSize room = workspace(mdi).size();
     const int n = int(shown.size());
-    int usable = 1, leastWidth = 1;
-    for (const QMdiSubWindow* sub : shown) {
-        usable = std::max(usable, usableHeight(sub));
-        leastWidth = std::max(leastWidth, sub->minimumSizeHint().width());
+    const int wanted = ceilDiv(n, std::max(1, room.height() / least.height()));
+    int columns = std::min(wanted, std::max(1, room.width() / least.width()));
+    if (ceilDiv(n, columns) * least.height() > room.height()) {
+        room.rwidth() -= scrollBarExtent(mdi);
+        columns = std::min(wanted, std::max(1, room.width() / least.width()));
     }
-    const int perColumn = std::max(1, area.height() / usable);
-    const int maxColumns = std::max(1, area.width() / leastWidth);
-    const int columns = std::min((n + perColumn - 1) / perColumn, maxColumns);
-    int first = 0;
-    for (int c = 0; c < columns; ++c) {
-        // The first n % columns columns take one window more.
-        const int count = n / columns + (c < n % columns ? 1 : 0);
-        const int height = std::max(area.height(), count * usable);
-        const int left = edge(area.width(), c, columns), right = edge(area.width(), c + 1, columns);
-        for (int k = 0; k < count; ++k) {
-            const int top = edge(height, k, count);
-            shown[size_t(first + k)]->setGeometry(left, top, right - left, edge(height, k + 1, count) - top);
-        }
-        first += count;
-    }
+    placeInLines(shown, columns, Qt::Vertical, room, least);
 }
 
 } // namespace
@@ -373,33 +419,64 @@ void TSVMainfrm::Tile1Click() { tileWindows(mdi); }
 // Each window one title step down and right of the one before, the active
 // window last and on top. A usable window keeps its size and a smaller one
 // gets the size a window opens with; either is cut to the room right of
-// and below its place, never below its usable size. When the next window
-// would not keep its usable height below its place, a new round starts at
-// the top, right of where every title of the round before begins: each
-// title bar keeps a stretch of at least kRoundGap + 1 steps in view to
-// click, and no two windows share a place. Rounds that reach past the
-// right edge of the workspace make it scroll.
+// and below its place, never below its usable size.
+// When the windows would not all keep their usable height below their
+// places, they go in rounds side by side, each round a cascade of its own
+// from the top of the workspace, the windows spread evenly over as few
+// rounds as keep them usable. No window reaches into the next round, so
+// none lies over another round's title bars: every title shows its file
+// name and every close button is free to click.
+// Rounds that do not fit side by side keep their usable width and reach
+// past the right edge of the workspace, which then scrolls.
 void TSVMainfrm::Cascade1Click() {
     const std::vector<QMdiSubWindow*> shown = arrangedWindows(mdi, QMdiArea::ActivationHistoryOrder);
     if (shown.empty()) return;
-    const QRect area = workspace(mdi);
-    constexpr int kRoundGap = 2;
+    QSize room = workspace(mdi).size();
+    const int n = int(shown.size());
     const int step = titleStep(shown.front());
-    int roundLeft = 0, k = 0;
-    for (QMdiSubWindow* sub : shown) {
-        const QSize usable = usableSize(sub).boundedTo(area.size());
-        if (k > 0 && k * step + usable.height() > area.height()) {
-            roundLeft += (k + kRoundGap) * step;
-            k = 0;
+    QSize least(1, 1);
+    for (const QMdiSubWindow* sub : shown) least = least.expandedTo(usableSize(sub));
+
+    int rounds = 1;
+    std::vector<int> roundWidth;   // the room each round takes, left to right
+    auto plan = [&] {
+        const int perRound = std::max(1, (room.height() - least.height()) / step + 1);
+        rounds = ceilDiv(n, perRound);
+        roundWidth.clear();
+        int needed = 0;
+        for (int r = 0; r < rounds; ++r) {
+            const int count = n / rounds + (r < n % rounds ? 1 : 0);
+            roundWidth.push_back((count - 1) * step + least.width());
+            needed += roundWidth.back();
         }
-        const QPoint at(roundLeft + k * step, k * step);
-        QSize size = sub->size();
-        const auto* w = qobject_cast<const TSoundfrm*>(sub->widget());
-        if (w && (size.width() < usable.width() || size.height() < usable.height())) size = newWindowSize(w);
-        size = size.boundedTo(area.size() - QSize(at.x(), at.y())).expandedTo(usable);
-        sub->setGeometry(QRect(at, size));
-        sub->raise();
-        ++k;
+        // What the rounds leave over is shared among them.
+        const int spare = std::max(0, room.width() - needed);
+        for (int r = 0; r < rounds; ++r) roundWidth[size_t(r)] += edge(spare, r + 1, rounds) - edge(spare, r, rounds);
+        return needed <= room.width();
+    };
+    if (!plan()) {
+        // The horizontal scroll bar takes its height from the rounds.
+        room.rheight() -= scrollBarExtent(mdi);
+        plan();
+    }
+
+    int first = 0, roundLeft = 0;
+    for (int r = 0; r < rounds; ++r) {
+        const int count = n / rounds + (r < n % rounds ? 1 : 0);
+        const int roundRight = roundLeft + roundWidth[size_t(r)];
+        for (int k = 0; k < count; ++k) {
+            QMdiSubWindow* sub = shown[size_t(first + k)];
+            const QSize usable = usableSize(sub).boundedTo(room);
+            const QPoint at(roundLeft + k * step, k * step);
+            QSize size = sub->size();
+            const auto* w = qobject_cast<const TSoundfrm*>(sub->widget());
+            if (w && (size.width() < usable.width() || size.height() < usable.height())) size = newWindowSize(w);
+            size = size.boundedTo(QSize(roundRight - at.x(), room.height() - at.y())).expandedTo(usable);
+            sub->setGeometry(QRect(at, size));
+            sub->raise();
+        }
+        first += count;
+        roundLeft = roundRight;
     }
 }
 

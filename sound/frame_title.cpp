@@ -35,6 +35,13 @@ QString shortestTitle(const QString& path) {
     return slash < 0 ? path : kEllipsis + path.mid(slash);
 }
 
+QString nameEnd(const QString& path) {
+    // Enough to show a number and its extension however the name begins.
+    constexpr int kEndLength = 12;
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    return name.size() <= kEndLength ? name : kEllipsis + name.right(kEndLength - 1);
+}
+
 QFontMetrics frameTitleMetrics(const QMdiSubWindow* frame) { return frame->fontMetrics(); }
 
 // The title bar's label as the frame lays it out, less the 14 pixels the

@@ -18,6 +18,11 @@ QString shortenedPath(const QString& path, const QFontMetrics& fm, int room);
 // "…/" + the name (the name alone when there is no folder).
 QString shortestTitle(const QString& path);
 
+// The least of `path` a title bar shows to tell windows apart: the file
+// name whole while it is short, else "…" and the name's last characters,
+// where takes and tracks differ ("…session-07.wav").
+QString nameEnd(const QString& path);
+
 // The font and room of a frame's title bar, as the frame draws it.
 QFontMetrics frameTitleMetrics(const QMdiSubWindow* frame);
 int frameTitleRoom(const QMdiSubWindow* frame, int frameWidth);

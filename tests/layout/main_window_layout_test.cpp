@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -24,6 +27,34 @@
 
 namespace sv::test {
 namespace {
+
+// A frame's title bar as the frame and its style paint it: the text drawn
+// in it and where, and its close button, in the workspace's coordinates.
+struct TitleBar {
+    QString text;
+    QRect textRect, close;
+};
+TitleBar titleBarOf(const QMdiSubWindow* s) {
+    QStyleOptionTitleBar opt;
+    opt.initFrom(s);
+    opt.subControls = QStyle::SC_All;
+    opt.titleBarFlags = s->windowFlags();
+    opt.titleBarState = int(s->windowState());
+    const int border = s->style()->styleHint(QStyle::SH_TitleBar_NoBorder, &opt, s) ? 0 : 4;
+    opt.rect = QRect(border, border, s->width() - 2 * border,
+                     s->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, s));
+    opt.text = s->windowTitle();
+    const QFontMetrics fm(QApplication::font("QMdiSubWindowTitleBar"));
+    const QRect label = s->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarLabel, s);
+    // The frame cuts the title to its label, and the style once more to
+    // the label less the 14 pixels it keeps free; it centres what is left.
+    const QString text = fm.elidedText(fm.elidedText(opt.text, Qt::ElideRight, label.width()), Qt::ElideRight,
+                                       label.width() - 14);
+    QRect textRect(0, 0, fm.horizontalAdvance(text), fm.height());
+    textRect.moveCenter(label.center());
+    const QRect close = s->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarCloseButton, s);
+    return {text, textRect.translated(s->pos()), close.translated(s->pos())};
+}
 
 class MainWindowLayout : public WindowTest {
 protected:
@@ -53,6 +84,37 @@ protected:
         for (int i = 0; i < 11; ++i) open(folder + "take-" + std::to_string(i) + ".wav", 16, 2, 30000);
         settle();
     }
+    // A workspace of the given size, the access bar closed as a user may.
+    void showWorkspace(QSize size) {
+        if (auto* bar = main->findChild<QDockWidget*>("Panel_MSO")) bar->hide();
+        main->show();
+        settle();
+        main->resize(main->size() + size - main->mdi->maximumViewportSize());
+        settle();
+        ASSERT_EQ(main->mdi->maximumViewportSize(), size);
+    }
+    // Every title bar draws the end of its file name (its last 6
+    // characters at least: the take's number and the extension), and
+    // neither that text nor the close button lies under another window.
+    // `inView`: every close button lies inside the workspace as shown.
+    void expectNamesAndCloseButtonsFree(const std::string& when, bool inView) const {
+        const auto stack = main->mdi->subWindowList(QMdiArea::StackingOrder);
+        for (qsizetype i = 0; i < stack.size(); ++i) {
+            const QMdiSubWindow* s = stack[i];
+            const QString caption = s->widget()->windowTitle();
+            const QString name = caption.mid(caption.lastIndexOf('/') + 1);
+            const TitleBar bar = titleBarOf(s);
+            const std::string at = when + " " + name.toStdString() + " shows \"" + bar.text.toStdString() + "\"";
+            EXPECT_TRUE(bar.text.endsWith(name.right(6))) << at;
+            EXPECT_TRUE(name.endsWith(bar.text.mid(1)) || bar.text.endsWith("/" + name)) << at;
+            EXPECT_TRUE(bar.close.isValid()) << at;
+            if (inView) EXPECT_TRUE(main->mdi->viewport()->rect().contains(bar.close)) << at;
+            for (qsizetype j = i + 1; j < stack.size(); ++j) {
+                EXPECT_FALSE(stack[j]->geometry().intersects(bar.close)) << at << ": close button under another";
+                EXPECT_FALSE(stack[j]->geometry().intersects(bar.textRect)) << at << ": title under another";
+            }
+        }
+    }
     // The file name whole in every title bar; the whole path where it fits.
     void expectTitlesShowTheFileNames(const std::string& when) const {
         for (QMdiSubWindow* s : frames()) {
@@ -66,12 +128,14 @@ protected:
             if (frameTitleMetrics(s).horizontalAdvance(shortestTitle(caption)) > room) {
                 // Too narrow even for the name: what shows of it is its end,
                 // which tells the takes apart.
-                EXPECT_TRUE(title.isEmpty() || name.endsWith(title.mid(1))) << when << " " << title.toStdString();
+                EXPECT_TRUE(name.endsWith(title.mid(1))) << when << " " << title.toStdString();
                 continue;
             }
             EXPECT_TRUE(title.endsWith("/" + name)) << when << " " << title.toStdString();
             EXPECT_LE(frameTitleMetrics(s).horizontalAdvance(title), room) << when;
-            if (!fits) EXPECT_EQ(title.left(2), caption.left(2)) << when << " " << title.toStdString();
+            // The folder gives way in its middle: its beginning stays.
+            if (!fits && title != shortestTitle(caption))
+                EXPECT_EQ(title.front(), caption.front()) << when << " " << title.toStdString();
         }
     }
 };
@@ -188,16 +252,22 @@ TEST_F(MainWindowLayout, ManyWindowsTileIntoColumnsAndStripFillsTheWorkspace) {
 // size again (a waveform to see, the file name in its title); no window
 // lies over another's place, and each title bar has a part in view to
 // click, on a small main window too, where the cascade takes more than one
-// round.
+// round. Stripped or cascaded, every title bar shows the end of its file
+// name and its close button, inside the workspace and under no other
+// window.
 TEST_F(MainWindowLayout, CascadeAfterStripLeavesEveryWindowUsableAndInReach) {
     openElevenWithLongPaths();
-    for (const QSize size : {QSize(640, 480), QSize(800, 600), QSize(1280, 1024)}) {
-        const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
-        showAt(size.width(), size.height());
+    auto check = [&](const std::string& at) {
         arrange("MosaicoVertical1");
         expectTitlesShowTheFileNames("strip " + at);
+        // Rows of usable windows fit one above the other from 800 x 600 on;
+        // below, the workspace scrolls.
+        expectNamesAndCloseButtonsFree("strip " + at, !main->mdi->verticalScrollBar()->isVisible());
         arrange("Cascade1");
         expectTitlesShowTheFileNames("cascade " + at);
+        expectNamesAndCloseButtonsFree("cascade " + at, true);
+        EXPECT_FALSE(main->mdi->horizontalScrollBar()->isVisible()) << at;
+        EXPECT_FALSE(main->mdi->verticalScrollBar()->isVisible()) << at;
         std::set<std::pair<int, int>> places;
         for (QMdiSubWindow* s : frames()) {
             const auto* w = qobject_cast<TSoundfrm*>(s->widget());
@@ -216,16 +286,41 @@ TEST_F(MainWindowLayout, CascadeAfterStripLeavesEveryWindowUsableAndInReach) {
             }
             EXPECT_TRUE(inReach) << at << " " << s->windowTitle().toStdString();
         }
+    };
+    for (const QSize size : {QSize(640, 480), QSize(800, 600), QSize(1280, 1024)}) {
+        showAt(size.width(), size.height());
+        check(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    }
+    // A 640 x 480 main window without its access bar, and lower still:
+    // the cascade takes two rounds, side by side.
+    for (const QSize size : {QSize(636, 364), QSize(636, 300)}) {
+        showWorkspace(size);
+        check("workspace " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    }
+}
+
+// More windows than a small workspace holds: Strip, Tile and Cascade let
+// it scroll, and still no window hides another's name or close button.
+TEST_F(MainWindowLayout, TooManyWindowsScrollButKeepEveryCloseButtonFree) {
+    for (int i = 0; i < 24; ++i) open("w" + std::to_string(i + 1) + ".wav", 16, 1, 2000);
+    showWorkspace(QSize(636, 300));
+    for (const char* item : {"MosaicoVertical1", "Tile1", "Cascade1"}) {
+        arrange(item);
+        expectNamesAndCloseButtonsFree(item, false);
+        // Only one way to scroll: the windows leave room for the bar.
+        EXPECT_NE(main->mdi->horizontalScrollBar()->isVisible(), main->mdi->verticalScrollBar()->isVisible())
+            << item;
     }
 }
 
 // Tiled, the windows' titles no longer all show the same cut-off folder.
 TEST_F(MainWindowLayout, TiledWindowsShowTheirFileNames) {
     openElevenWithLongPaths();
-    for (const QSize size : {QSize(800, 600), QSize(1280, 1024)}) {
+    for (const QSize size : {QSize(640, 480), QSize(800, 600), QSize(1280, 1024)}) {
         showAt(size.width(), size.height());
         arrange("Tile1");
         expectTitlesShowTheFileNames("tile " + std::to_string(size.width()));
+        expectNamesAndCloseButtonsFree("tile " + std::to_string(size.width()), false);
     }
     // A maximised window's title is the whole path, for the main window's
     // title to carry.
