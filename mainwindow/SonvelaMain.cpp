@@ -373,6 +373,11 @@ TSoundfrm* TSVMainfrm::crearfill() {
     sub->resize(newWindowSize(w));
     mdi->addSubWindow(sub);
     keepShortTitle(sub);
+    // The frame places the window only when it lays itself out, which a
+    // hidden frame leaves until it is shown. Readers and Combine Channels
+    // fit the sound to the window before that: lay it out now, so that
+    // the fitting zoom is reckoned on the width the window is shown at.
+    if (QLayout* frame = sub->layout()) frame->activate();
     return w;
 }
 

@@ -235,7 +235,8 @@ void CombineChannels1Click(TSVMainfrm* main) {
     QPointer<TSoundfrm> alive(w);
     if (w->CombineChannels(left, right)) {
         main->showChild(w);
-        w->mostrar_sonido(1);
+        // Drawn whole, at the fitting zoom the zoom box already shows.
+        w->mostrar_sonido(w->Zoom);
         return;
     }
     // The window closed itself; the boxes go back to the window in front.

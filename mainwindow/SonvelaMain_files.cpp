@@ -254,19 +254,22 @@ void TSVMainfrm::reopenEntry(int index) {
 
 // ---- Saving ----
 
-// Whether to replace an existing file, named so that the user knows which
-// one (a writer's extension may have changed the name typed).
+// Whether to replace an existing file, named with its folder so that the
+// user knows which one (a writer's extension may have changed the name
+// typed, and a bare name says nothing of where the file is).
 bool TSVMainfrm::askReplace(const std::string& target) {
-    return askYesNo("Sonvela - Save",
-                    "The file " + extractFileName(target) + " already exists. Do you want to replace it?");
+    return askYesNo("Sonvela - Save", "The file " + target + " already exists. Do you want to replace it?");
 }
 
 void TSVMainfrm::Save2Click() {
     TSoundfrm* w = activeSound();
     if (!w) return;
     // A sound is saved to its own file, never to its caption (which may be
-    // the bare name); a sound that was never saved goes to Save As.
-    if (w->IsNew || !fileExists(w->FileName)) {
+    // the bare name). A sound without a file of its own (new, pasted or
+    // dragged as new, combined) goes to Save As with its name proposed, as
+    // an untitled document does: its name alone would put it in the working
+    // folder, over whatever file of that name stands there.
+    if (!w->HasFile || !fileExists(w->FileName)) {
         SaveAs2Click();
         return;
     }
@@ -406,7 +409,7 @@ void TSVMainfrm::SpeedButton12Click() {
     const std::string target = forceExtension(r.fileName, ".wav");
     shiftRecent(target);
     if (fileExists(target) &&
-        !askYesNo("Sonvela Selection", "The file already exists. Do you want to overwrite it?"))
+        !askYesNo("Sonvela Selection", "The file " + target + " already exists. Do you want to overwrite it?"))
         return;
     writeRecent();
     w->guardar_seleccion(target);

@@ -380,7 +380,7 @@ bool TSoundfrm::FormClose() {
 }
 
 bool TSoundfrm::saveWithQuestion() {
-    if (!IsNew && fileExists(FileName)) {
+    if (HasFile && fileExists(FileName)) {
         // A sound read from another type of file is written as WAVE beside
         // it; a file of that name is someone else's and is not replaced
         // unasked, and the question names it (the user was asked about the
@@ -389,8 +389,10 @@ bool TSoundfrm::saveWithQuestion() {
         if (target != FileName && fileExists(target) && !TSVMainfrm::askReplace(target)) return false;
         return guardar_como(target, true);
     }
-    // The main window's "Save Waveform" dialog, as Save As shows it. A text
-    // export leaves the sound unsaved, and so keeps the window.
+    // The main window's "Save Waveform" dialog, as Save As shows it: also
+    // for a sound that never had a file, whose proposed name may well be a
+    // file of the user's in the working folder. A text export leaves the
+    // sound unsaved, and so keeps the window.
     bool exported = false;
     return SVMainfrm && !SVMainfrm->runSaveDialog1(this, FileName, &exported).empty() && !exported;
 }

@@ -92,6 +92,10 @@ public:
     int LeftPeak = 0;
     int RightPeak = 0;
     std::string FileName;
+    // The sound was read from FileName or written to it. Until then (new
+    // sounds, pastes and drags as new, combined channels) FileName is only
+    // the name proposed for the first save, and Save asks where to write.
+    bool HasFile = false;
     int Tag = 0;
     uint32_t PlayCursorColor = 255;
 

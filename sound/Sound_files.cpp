@@ -118,6 +118,7 @@ void TSoundfrm::abrir_sonido(const std::string& name) {
     FileSize = pr.fileSize;
     IsNew = false;
     FileName = name;
+    HasFile = true;
     Tag = SVMainfrm ? SVMainfrm->QuantsFitxersIguals(name) - 1 : 0;
     if (Tag < 0) Tag = 0;
     UndoCounter = int64_t(Tag) * 10000;
@@ -148,6 +149,7 @@ bool TSoundfrm::guardar_como(const std::string& nameIn, bool asWav) {
     StatusPanels[5]->setText("Saved");
     deleteUndoFiles();
     FileName = name;
+    HasFile = true;
     relocateUndo();
     FileSize = fileSizeOf(name);
     ActualitzarOpcions();

@@ -101,6 +101,7 @@ void TSoundfrm::finishFormatOpen(const std::string& name, int64_t fileSize) {
     FileSize = fileSize;
     IsNew = false;
     FileName = name;
+    HasFile = true;
     Tag = SVMainfrm ? SVMainfrm->QuantsFitxersIguals(name) - 1 : 0;
     if (Tag < 0) Tag = 0;
     UndoCounter = int64_t(Tag) * 10000;
@@ -121,6 +122,7 @@ void TSoundfrm::afterFormatSave(const std::string& name) {
     Modified = false;
     StatusPanels[5]->setText("Saved");
     FileName = name;
+    HasFile = true;
     FileSize = fileSizeOf(name);
     ActualitzarOpcions();
 }

@@ -1,6 +1,15 @@
 // New, Save, Save As by file type, Close and Close All.
 #include "tests/mainwindow/files/file_fixture.h"
 
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "dialogs/CombineChannels.h"
+#include "mainwindow/SonvelaMain_edit.h"
+#include "tests/support/modal.h"
+
 using namespace sv;
 using namespace sv::test;
 
@@ -8,6 +17,16 @@ namespace {
 std::string replaceQuestion(const std::string& name) {
     return "The file " + name + " already exists. Do you want to replace it?";
 }
+
+// The editor started from a folder of the user's, as a desktop menu
+// starts it in the home folder.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const QString& path) : before_(QDir::currentPath()) { QDir::setCurrent(path); }
+    ~WorkingFolder() { QDir::setCurrent(before_); }
+private:
+    QString before_;
+};
 }
 
 TEST_F(FileCommandsTest, NewSoundIsEmptyNumberedAndShown) {
@@ -54,7 +73,7 @@ TEST_F(FileCommandsTest, SaveAsOverAnExistingFileAsksFirst) {
     scripted().answer(mrNo);
     main->SaveAs2Click();
     EXPECT_EQ(scripted().log.back().caption, "Sonvela - Save");
-    EXPECT_EQ(scripted().log.back().text, replaceQuestion("b.wav"));
+    EXPECT_EQ(scripted().log.back().text, replaceQuestion(b));
     EXPECT_EQ(scripted().log.back().buttons, Buttons::YesNo);
     EXPECT_EQ(readBytes(b), before);
     EXPECT_EQ(main->RecentFile1, a);
@@ -76,7 +95,7 @@ TEST_F(FileCommandsTest, ReplaceQuestionIsAboutTheNameActuallyWritten) {
     scripted().answerFile(dir.file("song.au"));
     scripted().answer(mrNo);
     main->SaveAs2Click();
-    EXPECT_EQ(scripted().log.back().text, replaceQuestion("song.wav"));
+    EXPECT_EQ(scripted().log.back().text, replaceQuestion(target));
     EXPECT_EQ(readBytes(target), before);
     EXPECT_FALSE(fileExists(dir.file("song.au")));
 }
@@ -157,9 +176,9 @@ TEST_F(FileCommandsTest, SaveAsksAndWritesToTheSoundsOwnFile) {
     w->Modified = true;
     scripted().answer(mrYes);
     main->Save2Click();
-    // Ctrl+S names the file as Save As does.
+    // Ctrl+S names the file, with its folder, as Save As does.
     EXPECT_EQ(scripted().log.back().caption, "Sonvela - Save");
-    EXPECT_EQ(scripted().log.back().text, replaceQuestion("a.wav"));
+    EXPECT_EQ(scripted().log.back().text, replaceQuestion(a));
     EXPECT_EQ(readBytes(a)[44], 7);
     EXPECT_FALSE(w->Modified);
     EXPECT_EQ(main->RecentFile1, a);   // Save does not shift the list
@@ -196,6 +215,79 @@ TEST_F(FileCommandsTest, SaveOfANeverSavedSoundGoesToSaveAs) {
     EXPECT_EQ(scripted().log.size(), 1u);
     EXPECT_EQ(scripted().log.back().kind, "save");
     EXPECT_EQ(readBytes(dir.file("New1.wav")).size(), 3u);
+}
+
+// Windows made without a file (combined channels, paste as new) are named
+// but have no folder: Save asks where, and a file of their name in the
+// working folder is the user's.
+TEST_F(FileCommandsTest, SaveOfAWindowWithoutAFileAsksWhereAndKeepsTheUsersFiles) {
+    QTemporaryDir home;
+    const std::string mine = home.filePath("L_R.wav").toStdString();
+    const std::string mine2 = home.filePath("New2.wav").toStdString();
+    const std::vector<uint8_t> theirs = {'m', 'i', 'n', 'e'};
+    writeBytes(mine, theirs);
+    writeBytes(mine2, theirs);
+    WorkingFolder cwd(home.path());
+    const std::string left = wav("L.wav", 300), right = wav("R.wav", 200);
+    WindowTest::start({}, [](TSVMainfrm& m) {
+        installFileCommands(&m);
+        installEditCommands(&m);
+    });
+    onModal<TCombineChannelsfrm>([&](TCombineChannelsfrm& d) {
+        d.LeftEdit->setText(QString::fromStdString(left));
+        d.RightEdit->setText(QString::fromStdString(right));
+        d.Button1->click();
+    });
+    main->item("CombineChannels1")->trigger();
+    TSoundfrm* c = main->activeSound();
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->FileName, "L_R.wav");
+
+    // Save: the dialog, with the name proposed; cancelled, nothing written.
+    scripted().answerFile("");
+    main->Save2Click();
+    ASSERT_EQ(scripted().log.size(), 1u);
+    EXPECT_EQ(scripted().log[0].kind, "save");
+    EXPECT_EQ(scripted().log[0].request.fileName, "L_R.wav");
+    // The user's file chosen on purpose: asked about with its folder; No.
+    scripted().answerFile(mine);
+    scripted().answer(mrNo);
+    main->Save2Click();
+    EXPECT_EQ(scripted().log.back().text, replaceQuestion(mine));
+    EXPECT_EQ(readBytes(mine), theirs);
+    EXPECT_TRUE(c->Modified);
+    // Saved elsewhere, the window has a file: Save writes there, no dialog.
+    scripted().answerFile(dir.file("both"));
+    main->Save2Click();
+    EXPECT_EQ(c->FileName, dir.file("both.wav"));
+    EXPECT_FALSE(c->Modified);
+    const size_t asked = scripted().log.size();
+    c->Sound.bytes.data()[0] = 5;
+    c->Modified = true;
+    scripted().answer(mrYes);
+    main->Save2Click();
+    ASSERT_EQ(scripted().log.size(), asked + 1);
+    EXPECT_EQ(scripted().log.back().text, replaceQuestion(dir.file("both.wav")));
+    EXPECT_EQ(readBytes(dir.file("both.wav"))[44], 5);
+    EXPECT_FALSE(c->Modified);
+
+    // Paste as new takes the clip's format, and still has no file; nor does
+    // closing it with Yes to saving write into the working folder.
+    c->setSelection(0, 50);
+    ASSERT_TRUE(c->copiar());
+    main->item("Pegarcomonuevo1")->trigger();
+    TSoundfrm* p = main->activeSound();
+    ASSERT_NE(p, c);
+    ASSERT_EQ(p->FileName, "New2.wav");
+    ASSERT_FALSE(p->IsNew);
+    scripted().answer(mrYes);
+    scripted().answerFile("");
+    p->closeWindow();
+    EXPECT_EQ(scripted().log.back().kind, "save");
+    EXPECT_EQ(scripted().log.back().request.fileName, "New2.wav");
+    EXPECT_EQ(readBytes(mine2), theirs);
+    EXPECT_EQ(openWindows(), 2);
+    EXPECT_EQ(readBytes(mine), theirs);
 }
 
 TEST_F(FileCommandsTest, CloseClosesTheActiveWindowAndDisablesPlayAtTheEnd) {

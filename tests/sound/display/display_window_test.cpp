@@ -395,6 +395,18 @@ TEST_F(DisplayTest, OpeningAWaveFileDrawsItFitted) {
     EXPECT_FALSE(w->WaveBitmap.isNull());
 }
 
+// Readers and Combine Channels fit the sound to a window before it is
+// shown: it must already have the size it is shown at, or the fitted zoom
+// would not fit once the window shows.
+TEST_F(DisplayTest, ANewWindowHasBeforeItShowsTheSizeItShowsAt) {
+    main->show();
+    TSoundfrm* w = main->crearfill();
+    const QSize before = w->size();
+    main->showChild(w);
+    QApplication::processEvents();
+    EXPECT_EQ(w->size(), before);
+}
+
 TEST_F(DisplayTest, ScrollingRedrawsAtTheZoomInTheZoomBox) {
     TSoundfrm* w = constant(8, 1, 200000, 127);
     main->Edit2->setText("5");

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "dialogs/CombineChannels.h"
 #include "dialogs/DivideChannels.h"
@@ -57,8 +58,9 @@ TEST_F(ChannelsTest, DivideThenCombineGivesBackTheStereoSound) {
         EXPECT_EQ(c->SampleFormat.nBlockAlign, a->SampleFormat.nBlockAlign);
         EXPECT_TRUE(c->Modified);
         EXPECT_FALSE(c->IsNew);
+        EXPECT_FALSE(c->HasFile);   // its name is only proposed
         EXPECT_TRUE(c->SoundLoaded);
-        EXPECT_EQ(c->Zoom, 1);
+        EXPECT_EQ(c->Zoom, 777 / c->waveWidth() + 1);
         EXPECT_EQ(c->StatusPanels[0]->text(), QString::number(777 * 2 * bits / 8) + " Bytes");
         EXPECT_EQ(c->StatusPanels[4]->text(), "Stereo");
         // Its edits have their own history.
@@ -68,6 +70,27 @@ TEST_F(ChannelsTest, DivideThenCombineGivesBackTheStereoSound) {
         EXPECT_EQ(bytesOf(c), bytesOf(a));
     }
     EXPECT_EQ(messageCount(), 0u);
+}
+
+// The first picture is the whole sound at the zoom the zoom box shows:
+// the one Enter in that box draws.
+TEST_F(ChannelsTest, CombinedWindowIsFirstDrawnWholeAtTheZoomInTheBox) {
+    main->show();
+    const std::string left = wavFile("speech.wav", 16, 1, testSignal(16, 1, 188333));
+    const std::string right = wavFile("tone.wav", 16, 1, testSignal(16, 1, 22050));
+    acceptNames<TCombineChannelsfrm>(left, right);
+    main->item("CombineChannels1")->trigger();
+    QApplication::processEvents();
+    TSoundfrm* c = main->activeSound();
+    ASSERT_TRUE(c);
+    const QImage first = c->grab().toImage();
+    EXPECT_TRUE(c->ScrollBar1->isHidden());
+    EXPECT_EQ(c->Zoom, 188333 / c->WaveBitmap.width() + 1);
+    EXPECT_EQ(main->Edit2->text(), QString::number(c->Zoom));
+
+    QTest::keyClick(main->Edit2, Qt::Key_Return);
+    EXPECT_EQ(main->Edit2->text(), QString::number(c->Zoom));
+    EXPECT_TRUE(c->grab().toImage() == first);
 }
 
 TEST_F(ChannelsTest, DivideWritesOnlyTheSelection) {

@@ -100,7 +100,7 @@ TEST_F(FormatWindowTest, SavingASunSoundAsksBeforeReplacingTheWaveBesideIt) {
     scripted().answer(mrYes);
     scripted().answer(mrNo);
     w->closeWindow();
-    EXPECT_EQ(scripted().log.back().text, "The file s.wav already exists. Do you want to replace it?");
+    EXPECT_EQ(scripted().log.back().text, "The file " + dir.file("s.wav") + " already exists. Do you want to replace it?");
     EXPECT_EQ(openWindows(), 1);
     EXPECT_TRUE(w->Modified);
     EXPECT_EQ(readBytes(dir.file("s.wav")), other);
