@@ -324,7 +324,7 @@ void TRecordNewSoundfrm::gravarClick() {
         name = changeFileExt(name, ".wav");
         Edit1->setText(qs(name));
     }
-    if (fileExists(name) && prompts().messageBox("Question", "File already exists. Do you want to overwrite it?",
+    if (fileExists(name) && prompts().messageBox("Question", "File " + absolutePath(name) + " already exists. Do you want to overwrite it?",
                                                  Buttons::YesNo, Icon::Question) != mrYes)
         return;
     TestOnly = 0;

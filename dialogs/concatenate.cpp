@@ -160,7 +160,9 @@ void Tconcatenatefrm::Button1Click() {
         return;
     }
     if (fileExists(target) &&
-        prompts().messageBox(wavetext::kConcatCaption, wavetext::kTargetExists, Buttons::YesNo, Icon::Question) != mrYes)
+        prompts().messageBox(wavetext::kConcatCaption,
+                             "The target file " + absolutePath(target) + " already exists. Do you wish to continue?",
+                             Buttons::YesNo, Icon::Question) != mrYes)
         return;
 
     ConcatPlan plan;

@@ -9,7 +9,6 @@ namespace sv {
 namespace wavetext {
 const char* const kConcatCaption = "Concatenate Files";
 const char* const kCheckingFormats = "Checking format types...";
-const char* const kTargetExists = "The target file already exists. Do you wish to continue?";
 const char* const kConcatNotPcm =
     "This function works only with PCM wav files (.wav). This file won't be concatenated. Do you want to continue "
     "with next file?";

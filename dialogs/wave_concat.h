@@ -18,7 +18,6 @@ namespace sv {
 namespace wavetext {
 extern const char* const kConcatCaption;    // "Concatenate Files"
 extern const char* const kCheckingFormats;  // "Checking format types..."
-extern const char* const kTargetExists;
 extern const char* const kConcatNotPcm;     // the skip-and-continue question
 extern const char* const kTargetIsSource;
 extern const char* const kConcatTooLarge;

@@ -117,7 +117,7 @@ void TSVMainfrm::SaveSelection1Click() {
     // The question is about the name that will really be written.
     const std::string target = forceExtension(r.fileName, ".svs");
     if (fileExists(target) &&
-        !askYesNo("Sonvela Selection", "The file already exists. Do you want to overwrite it?"))
+        !askYesNo("Sonvela Selection", "The file " + absolutePath(target) + " already exists. Do you want to overwrite it?"))
         return;
     if (!fitsInt32(w->SelectionStart) || !fitsInt32(w->SelectionLength)) {
         prompts().messageBox(applicationTitle(), "The selection lies beyond what a selection file can hold.",

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,6 +97,12 @@ std::string canonicalPath(const std::string& path) {
     if (dir.empty()) dir = "./";
     if (::realpath(dir.c_str(), buf)) return std::string(buf) + "/" + extractFileName(path);
     return path;
+}
+
+std::string absolutePath(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path abs = std::filesystem::absolute(path, ec);
+    return ec ? path : abs.lexically_normal().string();
 }
 
 bool deleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }

@@ -36,6 +36,10 @@ std::string openErrorMessage(const std::string& path, const ReadProblem& problem
 bool dirExists(const std::string& path);
 int64_t fileSizeOf(const std::string& path);               // -1 when missing
 std::string canonicalPath(const std::string& path);        // best effort
+// The path from the root as the user named it: a relative name is taken in
+// the working folder, "." and ".." are folded, links are left unresolved.
+// What a question about a file shows, so the user knows which file it is.
+std::string absolutePath(const std::string& path);
 bool deleteFile(const std::string& path);
 
 } // namespace sv

@@ -1,6 +1,5 @@
 #include "platform/replace_files.h"
 
-#include <filesystem>
 #include <sys/stat.h>
 
 #include "platform/paths.h"
@@ -16,11 +15,7 @@ constexpr size_t kNamesShown = 5;
 // The folder as the user knows it: a relative name is written into the
 // working folder, so the question says which one that is. Links are kept
 // as they are named, not resolved.
-std::string shownFolder(const std::string& path) {
-    std::error_code ec;
-    const std::filesystem::path abs = std::filesystem::absolute(path, ec);
-    return extractFilePath(ec ? path : abs.lexically_normal().string());
-}
+std::string shownFolder(const std::string& path) { return extractFilePath(absolutePath(path)); }
 
 } // namespace
 

@@ -502,7 +502,7 @@ void TAdvancedFilterfrm::SpeedButton1Click() {
     if (!path.empty()) {
         const sv::StoredFilterRecord r = recordFromControls();
         if (sv::fileExists(path) &&
-            sv::prompts().messageBox("Sonvela", "The file already exists. Do you want to replace it?",
+            sv::prompts().messageBox("Sonvela", "The file " + sv::absolutePath(path) + " already exists. Do you want to replace it?",
                                      sv::Buttons::YesNo, sv::Icon::Question) != sv::mrYes)
             return;
         if (!storedFilterDone([&] { return sv::writeStoredFilter(path, r); }, [this](int e) { warnFileError(e); }))

@@ -172,7 +172,9 @@ bool TSoundfrm::habilitomenuundo() {
 }
 
 bool TSoundfrm::DivideChannels() {
-    const ChannelFileNames names = proposeChannelFileNames(FileName);
+    // A sound with no file of its own has only a proposed name: its halves
+    // are shown with the folder they would be written to.
+    const ChannelFileNames names = proposeChannelFileNames(HasFile ? FileName : absolutePath(FileName));
     std::string left, right;
     {
         TDivideChannelsfrm dialog(this);

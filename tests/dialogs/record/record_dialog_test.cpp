@@ -212,7 +212,7 @@ TEST_F(RecordDialog, TheExtensionIsSettledBeforeTheOverwriteQuestion) {
     f->gravarClick();
     ASSERT_EQ(scripted().log.size(), 1u);
     EXPECT_EQ(scripted().log[0].caption, "Question");
-    EXPECT_EQ(scripted().log[0].text, "File already exists. Do you want to overwrite it?");
+    EXPECT_EQ(scripted().log[0].text, "File " + lower + " already exists. Do you want to overwrite it?");
     EXPECT_EQ(scripted().log[0].buttons, Buttons::YesNo);
     EXPECT_FALSE(f->capturing());
     EXPECT_EQ(readBytes(lower), (std::vector<uint8_t>{9, 9, 9}));

@@ -118,7 +118,7 @@ TEST_F(ConcatenateForm, AnExistingTargetIsReplacedOnlyOnYes) {
     EXPECT_EQ(readAll(dir.file("t.wav")), Bytes(10, 7));
     ASSERT_EQ(scripted().log.size(), 2u);
     EXPECT_EQ(scripted().log[1].caption, "Concatenate Files");
-    EXPECT_EQ(scripted().log[1].text, "The target file already exists. Do you wish to continue?");
+    EXPECT_EQ(scripted().log[1].text, "The target file " + dir.file("t.wav") + " already exists. Do you wish to continue?");
 
     scripted().answerFile(dir.file("t.wav"));
     scripted().answer(mrYes);

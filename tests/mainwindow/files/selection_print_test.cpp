@@ -92,7 +92,7 @@ TEST_F(FileCommandsTest, SaveSelectionAsksBeforeOverwriting) {
     scripted().answer(mrNo);
     main->SaveSelection1Click();
     EXPECT_EQ(scripted().log.back().caption, "Sonvela Selection");
-    EXPECT_EQ(scripted().log.back().text, "The file already exists. Do you want to overwrite it?");
+    EXPECT_EQ(scripted().log.back().text, "The file " + dir.file("old.svs") + " already exists. Do you want to overwrite it?");
     EXPECT_EQ(readBytes(dir.file("old.svs")), svs(1, 2, 3));
     scripted().answerFile(dir.file("old.svs"));
     scripted().answer(mrYes);

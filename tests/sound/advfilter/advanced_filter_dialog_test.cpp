@@ -203,7 +203,8 @@ TEST_F(AdvancedFilterDialog, StoreListLoadAndDelete) {
     scripted().answerFile(filtersFolder() + "voice.svf");
     scripted().answer(mrNo);
     d->SpeedButton1Click();
-    EXPECT_EQ(scripted().log.back().text, "The file already exists. Do you want to replace it?");
+    EXPECT_EQ(scripted().log.back().text,
+              "The file " + absolutePath(filtersFolder() + "voice.svf") + " already exists. Do you want to replace it?");
     EXPECT_EQ(scripted().log.back().caption, "Sonvela");
     EXPECT_EQ(readBytes(filtersFolder() + "voice.svf"), stored);
 

@@ -68,6 +68,16 @@ TEST_F(ChannelsTest, DivideThenCombineGivesBackTheStereoSound) {
         ASSERT_TRUE(choose("Cut1"));
         ASSERT_TRUE(choose("undo1"));
         EXPECT_EQ(bytesOf(c), bytesOf(a));
+
+        // Its halves are proposed with the folder they would go to: it has
+        // none of its own, and a bare name hides where the files land.
+        onModal<TDivideChannelsfrm>([&](TDivideChannelsfrm& d) {
+            proposedLeft = d.LeftEdit->text().toStdString();
+            d.Button2->click();
+        });
+        main->item("DivideChannels1")->trigger();
+        EXPECT_EQ(proposedLeft, absolutePath(nameWithoutExt(c->FileName) + "Left.wav"));
+        EXPECT_EQ(proposedLeft.front(), '/');
     }
     EXPECT_EQ(messageCount(), 0u);
 }
