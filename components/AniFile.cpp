@@ -36,8 +36,9 @@ constexpr uint32_t kIconSide = 256;
 // The most pixels one file may decode, and the most its steps may show
 // together (what a strip or a GIF made of it draws): 32 MB of pictures,
 // room for 128 steps of 256 x 256 icons or thousands of 32 x 32 ones, well
-// beyond what real cursors hold. A small file gets less: 64 pixels for
-// each of its bytes.
+// beyond what real cursors hold. The same for every file, however small:
+// a picture of one colour compresses to a few hundred bytes whatever its
+// size, so a file's size says nothing of what its pictures hold.
 constexpr uint64_t kMostPixels = uint64_t(8) << 20;
 
 // The pixels the icon reader makes of directory entry e: the entry's own
@@ -179,10 +180,7 @@ void TAnimatedCursorImage::parse(const uint8_t* data, size_t size) {
     // not kept.
     std::unordered_map<int32_t, std::vector<uint32_t>> waiting;
     const size_t mostIcons = size / (8 + 6 + 16);
-    // The pictures decoded stay proportional to the file (room for one of
-    // the largest icons, and 64 pixels for every byte) and never pass
-    // kMostPixels.
-    uint64_t pixelBudget = std::min(uint64_t(kIconSide) * kIconSide + uint64_t(size) * 64, kMostPixels);
+    uint64_t pixelBudget = kMostPixels;
     auto touch = [&](size_t s) -> StepState& {
         touched.push_back(uint32_t(s));
         return steps[s];

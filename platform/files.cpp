@@ -216,15 +216,9 @@ constexpr char kPartMark[] = "user.sonvela.partial";
 // shortened so that the temporary's name still fits in a folder entry; two
 // long names alike up to there share their temporaries' cleanup, which
 // still removes only the program's own leftovers.
-std::string partPrefix(std::string name) {
-    constexpr size_t kLongestName = 255;
+std::string partPrefix(const std::string& name) {
     constexpr size_t kTail = 5 + 10 + sizeof kPartMarker - 1 + kTokenDigits;   // ".part", pid, marker, token
-    if (name.size() > kLongestName - kTail) {
-        name.resize(kLongestName - kTail);
-        // No character cut in two.
-        while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0x80)) name.pop_back();
-    }
-    return name + ".part";
+    return nameCutToFit(name, kLongestFileName - kTail) + ".part";
 }
 
 // The process that made a temporary named `entry`, or 0 for any other name.
@@ -274,6 +268,14 @@ std::string randomToken() {
 bool carriesPartMark(int fd) { return ::fgetxattr(fd, kPartMark, nullptr, 0) >= 0 || errno == ENOTSUP; }
 
 } // namespace
+
+std::string nameCutToFit(const std::string& name, size_t room) {
+    if (name.size() <= room) return name;
+    // Back to the first byte of a character, so that none is cut in two.
+    size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    return name.substr(0, cut);
+}
 
 int createOwnFile(const std::string& path, mode_t mode, const std::function<bool(int fd, int64_t size)>& recognise) {
     if (int e = faultFor(path)) {

@@ -53,6 +53,14 @@ void setCreateFaultHook(std::function<int(const std::string& path)> hook);
 // Creates (truncates) a file for writing; nullptr with errno set on failure.
 std::FILE* createFile(const std::string& path);
 
+// The longest name a folder entry takes on the usual file systems, in bytes.
+constexpr size_t kLongestFileName = 255;
+
+// `name` cut to at most `room` bytes, never inside a character (UTF-8):
+// what stays of a long name when the program adds words of its own to it
+// and the whole must still fit in kLongestFileName.
+std::string nameCutToFit(const std::string& name, size_t room);
+
 // Creates a file of the program's own for reading and writing: exclusively
 // and never through a link (a name that exists, a link planted under it
 // included, is not opened), with `mode` less the umask, and locked for as

@@ -119,7 +119,14 @@ void UndoStore::relocate(std::string folder, std::string baseName) {
     if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
     baseName_ = std::move(baseName);
     removeStaleFiles(folder_);
-    stem_ = "~" + baseName_ + "-" + std::to_string(::getpid()) + "-" + std::to_string(serial_) + "-";
+    // The numbers that follow the base name take at most ten digits each
+    // (process id, serial, step number), so a long base name is cut to what
+    // leaves room for them: every step's name fits in a folder entry. The
+    // process id and serial keep it unique, and the cleanup reads them from
+    // the right, whatever the base name holds.
+    constexpr size_t kNumbers = 1 + 3 * (1 + 10) + 4;   // "~", three "-" and numbers, ".tmp"
+    stem_ = "~" + nameCutToFit(baseName_, kLongestFileName - kNumbers) + "-" + std::to_string(::getpid()) + "-" +
+            std::to_string(serial_) + "-";
 }
 
 void UndoStore::removeStaleFiles(const std::string& folder) {

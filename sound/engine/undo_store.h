@@ -151,7 +151,7 @@ private:
     static void drop(Step& step);
 
     std::string folder_;
-    std::string stem_;          // "~" + base name + "-" + pid + "-" + serial + "-"
+    std::string stem_;          // "~" + base name (cut to fit) + "-" + pid + "-" + serial + "-"
     std::string baseName_;
     uint32_t serial_;
     std::deque<Step> steps_;          // oldest first

@@ -26,11 +26,11 @@ TAnimatedCursorImage read(const Bytes& b) {
 }
 
 // An icon file of one-colour PNG pictures, one for each side.
-Bytes pngIcon(std::initializer_list<int> sides) {
+Bytes pngIcon(std::initializer_list<int> sides, QRgb colour = qRgb(0, 0, 255)) {
     std::vector<QByteArray> pictures;
     for (int side : sides) {
         QImage img(side, side, QImage::Format_ARGB32);
-        img.fill(qRgb(0, 0, 255));
+        img.fill(colour);
         QBuffer buf;
         buf.open(QIODevice::WriteOnly);
         QImageWriter(&buf, "png").write(img);
@@ -263,7 +263,8 @@ TEST(AnimatedCursor, ManyIconsAndStepsReadInTimeProportionalToTheFile) {
 // file of 1,234 icons of 256 x 256 PNG pictures once took 8 bytes for every
 // pixel of its first 1,092 icons, over half a gigabyte; it now keeps the
 // first 128 icons, one copy of each, and its strip has one picture of
-// 256 x 256 per step. Cursors as they are really made read whole.
+// 256 x 256 per step. Cursors as they are really made read whole, however
+// well their pictures compress.
 TEST(AnimatedCursor, PicturesCostABoundedAmountOfMemory) {
     AniSpec hostile;
     hostile.icons.assign(1234, pngIcon({256}));
@@ -292,4 +293,27 @@ TEST(AnimatedCursor, PicturesCostABoundedAmountOfMemory) {
     AniSpec many;    // 2,000 steps of 48 and 32
     many.icons.assign(2000, pngIcon({48, 32}));
     EXPECT_EQ(read(aniFile(many)).Count(), 2000);
+
+    // 24 icons of 256 x 256, each of one colour and under a kilobyte, shown
+    // over 46 steps: every step, the last icons' too.
+    auto colour = [](int i) { return qRgb(i * 10, 0, 255 - i * 10); };
+    AniSpec flat;
+    for (int i = 0; i < 24; ++i) flat.icons.push_back(pngIcon({256}, colour(i)));
+    flat.steps = 46;
+    for (uint32_t i = 0; i < 46; ++i) flat.seq.push_back(i % 24);
+    const Bytes small = aniFile(flat);
+    EXPECT_LT(small.size(), size_t(24 * 1024));
+    TAnimatedCursorImage shown = read(small);
+    ASSERT_EQ(shown.Count(), 46);
+    for (int i : {16, 17, 23, 40, 41, 45}) EXPECT_EQ(pixel(shown.Frames(i)), colour(i % 24) & 0xFFFFFFu) << i;
+    // As many steps of 256 x 256 as a strip holds read whole from a small
+    // file; one more is past the bound, whatever the file's size.
+    flat.steps = 0;
+    flat.seq.clear();
+    flat.icons.resize(129, flat.icons[0]);
+    EXPECT_EQ(read(aniFile(flat)).Count(), 128);
+    flat.icons.resize(128);
+    TAnimatedCursorImage most = read(aniFile(flat));
+    ASSERT_EQ(most.Count(), 128);
+    EXPECT_EQ(most.Frames(127).Image.size(), QSize(256, 256));
 }

@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "sound/engine/undo_store.h"
+#include "sound/engine/wave_file.h"
 #include "tests/sound/edit/edit_test_util.h"
 #include "tests/support/scripted_prompts.h"
 
@@ -109,6 +110,50 @@ TEST(UndoStoreNames, TwoStoresOfOneNameNeverShareFiles) {
     EXPECT_EQ(extractFilePath(a.pathFor(1)), dir.path());
     EXPECT_EQ(extractFileName(a.pathFor(1)).substr(0, 2), "~a");
     EXPECT_EQ(lowerFileExt(a.pathFor(1)), ".tmp");
+}
+
+// A sound whose name takes a whole folder entry edits, undoes and saves:
+// its steps' names are cut to fit and stay its own. A name of two-byte
+// characters is never cut inside one.
+TEST(UndoStoreNames, ANameAsLongAsAFolderEntryTakesEditsUndoesAndSaves) {
+    test::TempExeDir dir;
+    std::string twoByte;
+    while (twoByte.size() < 250) twoByte += "\xC3\xA9";   // 'e' with an acute accent
+    for (const std::string& name : {std::string(251, 'y'), twoByte + "y"}) {
+        const std::string path = dir.file(name + ".wav");
+        ASSERT_EQ(path.size() - dir.path().size(), kLongestFileName);
+        UndoStore a(UndoStore::folderFor(false, path), UndoStore::baseNameFor(path));
+        UndoStore b(UndoStore::folderFor(false, path), UndoStore::baseNameFor(path));
+        SoundBuffer s = makeSound(16, 2, 100);
+        const auto before = bytesOf(s);
+        s.setSelection(10, 30);
+        ASSERT_TRUE(a.guardar_deshacer("Delete", 30, false, s));
+        ASSERT_TRUE(b.guardar_deshacer("Delete", 30, false, s));
+        EXPECT_NE(a.newestPath(), b.newestPath());
+        for (const std::string& step : {a.newestPath(), b.newestPath()}) {
+            const std::string stepName = extractFileName(step);
+            EXPECT_LE(stepName.size(), kLongestFileName);
+            // "~" + the start of the name, cut where a character begins.
+            size_t cut = stepName.size();
+            for (int dash = 0; dash < 3; ++dash) cut = stepName.rfind('-', cut - 1);
+            const std::string kept = stepName.substr(1, cut - 1);
+            EXPECT_GT(kept.size(), 200u);
+            EXPECT_EQ(name.compare(0, kept.size(), kept), 0);
+            EXPECT_NE(static_cast<unsigned char>(name[kept.size()]) & 0xC0, 0x80) << "a character cut in two";
+        }
+        std::memmove(s.frame(10), s.frame(40), 60 * 4);   // the selection deleted
+        s.bytes.resize(s.bytes.size() - 30 * 4);
+        a.completar_guardar_deshacer(0);
+        EXPECT_TRUE(a.deshacer(s).restored);
+        EXPECT_EQ(bytesOf(s), before);
+
+        ASSERT_EQ(writeWaveFile(path, s.format, s.bytes.data(), int64_t(s.bytes.size())), 0);
+        a.Borrar_Deshacer();
+        b.Borrar_Deshacer();
+        EXPECT_EQ(probeWave(path).declaredSize, 400);
+    }
+    // Only the saved sounds are left.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
 TEST(UndoStoreHistory, TwoNewSoundsKeepSeparateHistories) {
