@@ -5,12 +5,15 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/files.h"
 #include "platform/help_file.h"
+#include "platform/paths.h"
 #include "platform/program_groups.h"
 #include "platform/registry.h"
 #include "installer/icon_theme.h"
@@ -183,6 +186,82 @@ bool isPlainAbsolutePath(const std::string& path) {
         if (end == rest.size()) return true;
         start = end + 1;
     }
+}
+
+std::string homeAtOrBelow(const std::string& folder) {
+    if (folder.empty()) return {};
+    std::vector<std::string> homes;
+    if (const char* h = std::getenv("HOME"); h && *h) homes.push_back(h);
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) homes.push_back(pw->pw_dir);
+    auto real = [](const std::string& path) {
+        std::string r = canonicalPath(path);
+        if (!r.empty() && r.back() != '/') r += '/';
+        return r;
+    };
+    const std::string f = real(folder);
+    for (const std::string& h : homes) {
+        const std::string home = real(h);
+        if (!f.empty() && home.compare(0, f.size(), f) == 0) return home;
+    }
+    return {};
+}
+
+bool matchesRecord(int fd, const InstalledFile& f) {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) == f.size && fileSha256(fd) == f.sha256;
+}
+
+bool isAsRecorded(const InstalledFile& f) {
+    // Not blocking on a pipe put in the file's place.
+    ScopedFd fd(::open(f.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    return fd.fd >= 0 && matchesRecord(fd.fd, f);
+}
+
+namespace {
+
+// The checksum of a regular file, "" when it is none or cannot be read.
+std::string sha256Of(const std::string& path) {
+    ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    return fd.fd < 0 ? std::string() : fileSha256(fd.fd);
+}
+
+} // namespace
+
+FilesInTheWay filesInTheWay(const std::string& target, const std::string& source) {
+    std::vector<InstalledFile> recorded;
+    std::vector<std::string> folders;
+    Registry reg(RegistryRoot::LocalMachine);
+    if (reg.openKey(kUninstallKey, false)) {
+        for (const std::string& line : splitLines(reg.readString(kInstalledFilesValue))) {
+            InstalledFile f;
+            if (parseInstalledFile(line, f)) recorded.push_back(f);
+        }
+        folders = splitLines(reg.readString("InstallLocations"));
+        folders.push_back(reg.readString("InstallLocation"));
+        for (std::string& f : folders)
+            if (!f.empty() && f.back() != '/') f += '/';
+    }
+    const bool installedHere = std::find(folders.begin(), folders.end(), target) != folders.end();
+    FilesInTheWay found;
+    for (const InstallFile& pf : installFiles()) {
+        const std::string path = target + pf.name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+        if (!S_ISREG(st.st_mode)) {
+            found.special.push_back(pf.name);
+            continue;
+        }
+        const std::string sha = sha256Of(path);
+        const bool ours =
+            !sha.empty() &&
+            (std::any_of(recorded.begin(), recorded.end(),
+                         [&](const InstalledFile& f) {
+                             return f.path == path && f.size == uint64_t(st.st_size) && f.sha256 == sha;
+                         }) ||
+             (installedHere && sha == sha256Of(source + pf.name)));
+        if (!ours) found.users.push_back(pf.name);
+    }
+    return found;
 }
 
 std::string formatInstalledFile(const InstalledFile& f) {

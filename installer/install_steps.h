@@ -80,6 +80,14 @@ bool fitsDesktopEntries(const std::string& path);
 // uninstaller may remove from, or prune.
 bool isPlainAbsolutePath(const std::string& path);
 
+// The user's home folder (its real path, with a trailing '/') when folder
+// is that home or a folder above it, the root among them, by whatever path
+// it is reached ("..", a link); "" otherwise. The uninstaller removes no
+// file from such a folder, where a program file cannot be told from the
+// user's by where it is, so setup never installs into one.
+std::string homeAtOrBelow(const std::string& folder);
+inline bool isHomeOrAbove(const std::string& folder) { return !homeAtOrBelow(folder).empty(); }
+
 // A file that setup installed, as recorded in the uninstall entry: the
 // uninstaller removes it only while it is still that file.
 struct InstalledFile {
@@ -93,6 +101,24 @@ bool parseInstalledFile(const std::string& line, InstalledFile& f);
 // Adds the files to the uninstall entry's record; a file recorded before
 // under the same path takes its new size and checksum.
 void recordInstalledFiles(const std::vector<InstalledFile>& files);
+// Whether the regular file open on fd is the recorded one: the same size
+// and checksum.
+bool matchesRecord(int fd, const InstalledFile& f);
+// Whether path is a regular file that is still as the record has it,
+// looked at without following a link in its own place.
+bool isAsRecorded(const InstalledFile& f);
+
+// What stands in target under the names of the program files that setup
+// would replace, though no earlier installation of Sonvela for this user
+// can be shown to have put it there as it is: recorded there with its
+// present size and checksum, or, in a folder the uninstall entry names as
+// an installation folder, byte for byte the file setup ships (source).
+struct FilesInTheWay {
+    std::vector<std::string> users;     // names of plain files: the user's, unless they agree
+    std::vector<std::string> special;   // names of links and other files that are neither plain nor folders
+};
+FilesInTheWay filesInTheWay(const std::string& target, const std::string& source);
+
 // Whether copyFile could write path, found by creating the file it writes
 // beside it (and removing it again): 0, or the errno that the copy would
 // meet.

@@ -289,12 +289,19 @@ void TSetup1frm::finalize() {
                 sv::Icon::Warning);
         return;
     }
+    // Only a folder the uninstaller removes files from can take Sonvela:
+    // else the removal would leave the program behind.
+    if (const std::string refusal = targetRefusal(target); !refusal.empty()) {
+        message("Sonvela cannot be installed into " + target + ": " + refusal, sv::Icon::Warning);
+        return;
+    }
     // Installing over the files being copied would replace each with itself.
     if (sv::dirExists(target) && sv::canonicalPath(target) == sv::canonicalPath(SourceDir)) {
         message("Sonvela cannot be installed into the folder that Setup runs from. Please choose another folder.",
                 sv::Icon::Warning);
         return;
     }
+    if (!mayReplaceFilesIn(target)) return;
     // What the uninstaller may remove again: the folders that are not there
     // before this installation writes into them, the target among them.
     const std::vector<std::string> created = sv::install::missingFolders(sv::install::installationFolders(target));
@@ -379,6 +386,61 @@ std::string TSetup1frm::install(const std::string& target, const std::vector<std
         return e.what();
     }
     return creategrp();
+}
+
+std::string TSetup1frm::targetRefusal(const std::string& target) const {
+    const std::string uninstall = ", and Sonvela's uninstaller removes no file from ";
+    const std::string notRemovable = ", so Sonvela could not be removed again. ";
+    if (const std::string home = sv::install::homeAtOrBelow(target); !home.empty()) {
+        std::string real = sv::canonicalPath(target);
+        if (real.back() != '/') real += '/';
+        const std::string what = real == home ? "your home folder" : "a folder above your home folder";
+        return (real == target ? "it is " + what : "it leads to " + real + ", " + what) + uninstall +
+               "your home folder or a folder above it, where its files cannot be told from yours" + notRemovable +
+               "Please choose a folder for Sonvela alone, such as " + home + "Sonvela/.";
+    }
+    if (!sv::install::isPlainAbsolutePath(target))
+        return "its path goes through \".\" or \"..\", or has an empty level (\"//\")" + uninstall +
+               "a folder named in such a way" + notRemovable + "Please type the folder's path without them.";
+    struct stat st;
+    if (::lstat(target.substr(0, target.size() - 1).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        std::string real = sv::canonicalPath(target);
+        if (!real.empty() && real.back() != '/') real += '/';
+        return "it is a link to " + real + uninstall + "a folder through a link put in its place" + notRemovable +
+               "Please type the folder it leads to instead.";
+    }
+    return {};
+}
+
+bool TSetup1frm::mayReplaceFilesIn(const std::string& target) {
+    const sv::install::FilesInTheWay found = sv::install::filesInTheWay(target, SourceDir);
+    auto names = [](const std::vector<std::string>& list) {
+        std::string text;
+        for (const std::string& n : list) text += "\n    " + n;
+        return text;
+    };
+    // Copying over a link would write into the file it leads to, which may
+    // be anywhere.
+    if (!found.special.empty()) {
+        message("Sonvela cannot be installed into " + target +
+                    ": it holds links or other special files with the names of Sonvela's program files, and Setup "
+                    "replaces only plain files:" +
+                    names(found.special) + "\n\nNothing has been installed. Please move them away or choose another folder.",
+                sv::Icon::Warning);
+        return false;
+    }
+    if (found.users.empty()) return true;
+    // Asked before anything is written: No leaves the folder and the
+    // desktop as they were.
+    return sv::prompts().messageBox(
+               kCaption,
+               "The folder " + target +
+                   " already holds files with the names of Sonvela's program files, which no installation of Sonvela "
+                   "is known to have put there as they are, so they may be your own:" +
+                   names(found.users) +
+                   "\n\nDo you want to replace them with Sonvela's files? They then belong to Sonvela, and its "
+                   "uninstaller removes them with the rest.\n\nNo installs nothing and leaves the folder as it is.",
+               sv::Buttons::YesNo, sv::Icon::Question) == sv::mrYes;
 }
 
 bool TSetup1frm::prepareFolders(const std::string& target) {

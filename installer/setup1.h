@@ -87,6 +87,14 @@ private:
     void loadViewPictures();
     void completeTarget();
     void finalize();
+    // Why the uninstaller could not remove Sonvela from target again ("" when
+    // it could): the home or a folder above it, a path through "." or "..",
+    // a link in the folder's place.
+    std::string targetRefusal(const std::string& target) const;
+    // Whether setup may replace what target holds under the program files'
+    // names: a plain file that no earlier installation put there only when
+    // the user agrees, a link or other special file never.
+    bool mayReplaceFilesIn(const std::string& target);
     // Creates the folders the copy writes into and makes sure that every
     // file it writes can be written; false after telling the user why not.
     bool prepareFolders(const std::string& target);

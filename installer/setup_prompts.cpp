@@ -11,7 +11,7 @@ namespace {
 
 class SetupPrompts : public Prompts {
 public:
-    int messageBox(const std::string& caption, const std::string& text, Buttons, Icon icon) override {
+    int messageBox(const std::string& caption, const std::string& text, Buttons buttons, Icon icon) override {
         QMessageBox box(QApplication::activeWindow());
         box.setWindowTitle(QString::fromStdString(caption));
         box.setText(QString::fromStdString(text));
@@ -21,6 +21,13 @@ public:
         case Icon::Error: box.setIcon(QMessageBox::Critical); break;
         case Icon::Question: box.setIcon(QMessageBox::Question); break;
         case Icon::None: break;
+        }
+        if (buttons == Buttons::YesNo) {
+            // Escape and the window's close button answer No.
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setDefaultButton(QMessageBox::No);
+            box.setEscapeButton(QMessageBox::No);
+            return box.exec() == QMessageBox::Yes ? mrYes : mrNo;
         }
         box.setStandardButtons(QMessageBox::Ok);
         box.exec();

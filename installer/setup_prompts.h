@@ -1,5 +1,5 @@
-// Message boxes for setup's own window. Setup asks no questions and opens
-// no file dialogs: only messages with an OK button.
+// Message boxes for setup and the uninstaller: messages with an OK button,
+// and Yes/No questions. They open no file dialogs.
 #pragma once
 
 namespace sv {

@@ -28,14 +28,22 @@ TUninstallfrm::TUninstallfrm(QWidget* parent) : QDialog(parent) {
         return text;
     };
     const std::vector<std::string>& ours = installation.programFolders;
+    const std::vector<std::string>& home = installation.homeFolders;
     std::vector<std::string> others;
     for (const std::string& f : installation.folders)
-        if (std::find(ours.begin(), ours.end(), f) == ours.end()) others.push_back(f);
+        if (std::find(ours.begin(), ours.end(), f) == ours.end() && std::find(home.begin(), home.end(), f) == home.end())
+            others.push_back(f);
     QString text = "This removes Sonvela from this computer: its program files, its menu entries and icon, and its "
                    ".wav and CD associations, which go back to the programs that had them before.";
     if (!ours.empty())
         text += QString("\n\nThe program files are in:%1\n\nYour own sounds and other files in %2 are kept.")
                     .arg(lines(ours), ours.size() > 1 ? "those folders" : "that folder");
+    // An earlier setup let the home be the installation folder: its program
+    // files there cannot be told from the user's by where they are.
+    if (!home.empty())
+        text += QString("\n\nSetup installed Sonvela into your home folder, or a folder above it, which the uninstaller "
+                        "removes no file from: Sonvela's files there are kept, and named when it is done:%1")
+                    .arg(lines(home));
     // A folder that the uninstall entry names but setup did not install into
     // may be the user's: nothing in it is removed.
     if (!others.empty())

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,22 +96,6 @@ bool contains(const std::vector<std::string>& list, const std::string& s) {
 
 std::string folderOf(const std::string& path) { return path.substr(0, path.find_last_of('/') + 1); }
 
-// Whether folder is the user's home or a folder above it, reached by
-// whatever path: setup, run by the user, never creates one of them.
-bool isHomeOrAbove(const std::string& folder) {
-    std::vector<std::string> homes;
-    if (const char* h = std::getenv("HOME"); h && *h) homes.push_back(h);
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) homes.push_back(pw->pw_dir);
-    std::string f = canonicalPath(folder);
-    if (!f.empty() && f.back() != '/') f += '/';
-    for (std::string h : homes) {
-        h = canonicalPath(h);
-        if (!h.empty() && h.back() != '/') h += '/';
-        if (startsWith(h, f)) return true;
-    }
-    return false;
-}
-
 // Whether each level of folder that setup created is still a folder, and
 // not a link put in its place since, which may lead to any folder of the
 // user's. Levels that were there before setup ran are as the user has them.
@@ -155,7 +138,7 @@ bool removeRecorded(const InstalledFile& f, UninstallReport& report) {
     ScopedFd file(S_ISREG(st.st_mode) ? ::openat(dir.fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)
                                       : -1);
     if (file.fd < 0 || ::fstat(file.fd, &opened) != 0 || opened.st_ino != st.st_ino || opened.st_dev != st.st_dev ||
-        uint64_t(st.st_size) != f.size || fileSha256(file.fd) != f.sha256) {
+        !matchesRecord(file.fd, f)) {
         report.changed.push_back(f.path);
         return false;
     }
@@ -196,11 +179,13 @@ Installation findInstallation() {
     }
     for (const std::string& f : inst.folders) {
         struct stat st;
-        if (isHomeOrAbove(f) || !createdLevelsAreFolders(f, inst.createdFolders) || ::lstat(f.c_str(), &st) != 0)
-            continue;
-        if (hasIds ? std::find(ids.begin(), ids.end(), std::make_pair(f, uint64_t(st.st_ino))) != ids.end()
-                   : contains(inst.createdFolders, f))
-            inst.programFolders.push_back(f);
+        if (::lstat(f.c_str(), &st) != 0) continue;
+        const bool identified = hasIds
+                                    ? std::find(ids.begin(), ids.end(), std::make_pair(f, uint64_t(st.st_ino))) != ids.end()
+                                    : contains(inst.createdFolders, f);
+        if (!identified) continue;
+        if (isHomeOrAbove(f)) inst.homeFolders.push_back(f);
+        else if (createdLevelsAreFolders(f, inst.createdFolders)) inst.programFolders.push_back(f);
     }
     inst.hasRecord = reg.valueExists(kInstalledFilesValue);
     for (const std::string& line : splitLines(reg.readString(kInstalledFilesValue))) {
@@ -301,8 +286,16 @@ void removeProgramFiles(const Installation& inst, bool removeSettings, Uninstall
         struct stat st;
         if (contains(seen, f.path) || ::lstat(f.path.c_str(), &st) != 0) continue;   // gone already
         seen.push_back(f.path);
-        if (!removable(f.path)) report.outside.push_back(f.path);
-        else if (removeRecorded(f, report)) removed(f.path);
+        if (removable(f.path)) {
+            if (removeRecorded(f, report)) removed(f.path);
+        } else if (contains(inst.homeFolders, folderOf(f.path)) && isProgramFileName(f.path.substr(folderOf(f.path).size())) &&
+                   isAsRecorded(f)) {
+            // Still the file setup installed, kept only for where it is:
+            // the entry stays, so that the removal can be finished.
+            report.inHome.push_back(f.path);
+        } else {
+            report.outside.push_back(f.path);
+        }
     }
     // The settings file goes only from a folder that held verified program
     // files: its name alone does not make it ours.
@@ -327,15 +320,37 @@ void removeProgramFiles(const Installation& inst, bool removeSettings, Uninstall
     std::vector<std::string> left = inst.unreadable;
     for (const std::string& folder : inst.folders)
         for (const InstallFile& pf : installFiles()) left.push_back(folder + pf.name);
+    // Such a file is a program file only when its bytes are those of a
+    // file setup recorded installing under that name: its name alone, or
+    // the folder it is in, does not make it Sonvela's.
+    auto shipped = [&](const std::string& path) {
+        const std::string name = path.substr(path.find_last_of('/') + 1);
+        ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        struct stat st;
+        if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+        std::string sha;   // read once, and only for a recorded file of that name and size
+        for (const InstalledFile& f : inst.files) {
+            if (f.path.compare(f.path.find_last_of('/') + 1, std::string::npos, name) != 0 ||
+                f.size != uint64_t(st.st_size))
+                continue;
+            if (sha.empty()) sha = fileSha256(fd.fd);
+            if (!sha.empty() && sha == f.sha256) return true;
+        }
+        return false;
+    };
     for (const std::string& path : left) {
         struct stat st;
         if (path.empty() || path == uninstaller || contains(seen, path) || ::lstat(path.c_str(), &st) != 0) continue;
         seen.push_back(path);
-        (removable(path) ? report.unrecorded : report.outside).push_back(path);
+        if (!removable(path)) report.outside.push_back(path);
+        else (shipped(path) ? report.unrecorded : report.unknown).push_back(path);
     }
     // While program files are left that a later run may remove, the entry
-    // that lets the user run it stays, and so does the uninstaller.
-    report.entryKept = !report.unrecorded.empty() || !report.failed.empty();
+    // that lets the user run it stays, and so does the uninstaller; so too
+    // while files are left that only a readable record could tell from the
+    // user's. A file shown not to be Sonvela's never keeps it.
+    report.entryKept = !report.failed.empty() || !report.unrecorded.empty() || !report.inHome.empty() ||
+                       (!report.unknown.empty() && (!report.hasRecord || report.recordDamaged));
     if (!report.entryKept) {
         if (recordedUninstaller) {
             if (removeRecorded(*recordedUninstaller, report)) removed(uninstaller);
@@ -374,8 +389,17 @@ void removeProgramFiles(const Installation& inst, bool removeSettings, Uninstall
 std::string reportText(const UninstallReport& report) {
     const size_t n = report.removed.size();
     const std::string files = std::to_string(n) + (n == 1 ? " file" : " files");
-    const std::string partly = n == 0 ? ", but none of its files. Its program files are still there, as said below."
-                                      : ", and " + files + ". Some of its program files are still there, as said below.";
+    // Program files left that the user may remove, and files left that
+    // setup may record afresh: what the user can do to finish the removal.
+    const bool programFilesLeft = !report.inHome.empty() || !report.unrecorded.empty();
+    const bool recordable =
+        !report.unrecorded.empty() || (!report.unknown.empty() && (!report.hasRecord || report.recordDamaged));
+    // Only files shown to be Sonvela's are called its program files.
+    const bool shown = programFilesLeft || !report.failed.empty();
+    const std::string partly =
+        (n == 0 ? ", but none of its files. " + std::string(shown ? "Its program files" : "Files named like its program files")
+                : ", and " + files + ". " + (shown ? "Some of its program files" : "Files named like its program files")) +
+        " are still there, as said below.";
     auto list = [](std::string& t, const std::string& heading, const std::vector<std::string>& paths) {
         if (paths.empty()) return;
         t += "\n\n" + heading;
@@ -396,24 +420,40 @@ std::string reportText(const UninstallReport& report) {
     list(t, "These files were left in place: they are not in a folder that Setup installed Sonvela into, so they may "
             "be your own.",
          report.outside);
+    list(t, "These program files were left in place: they are in your home folder or a folder above it, which the "
+            "uninstaller removes no file from.",
+         report.inHome);
+    const std::string damaged = "the record that Setup kept of its files is damaged (lines without a size or checksum)";
     list(t,
-         std::string("These program files were left in place: ") +
-             (!report.hasRecord       ? "this installation kept no record of them"
-              : report.recordDamaged ? "the record that Setup kept of them is damaged (lines without a size or checksum)"
-                                     : "Setup kept no record of them") +
-             ", so they cannot be told from your own files.",
+         // Only a readable record shows them to be program files: there is one.
+         "These program files were left in place: " +
+             (report.recordDamaged ? damaged : std::string("Setup kept no record of installing them there")) +
+             ", so the uninstaller does not remove them.",
          report.unrecorded);
+    list(t,
+         "These files were left in place: they are named like Sonvela's program files, but " +
+             (!report.hasRecord       ? "this installation kept no record of its files, so they cannot be told from your own files."
+              : report.recordDamaged ? damaged + ", so they cannot be told from your own files."
+                                     : std::string("their contents are not those of a file that Setup installed, so they "
+                                                   "may be your own.")),
+         report.unknown);
     list(t, "Your settings were kept, though you asked to remove them: no program file was removed from their folder, "
             "and a settings file cannot be told from one of yours by its name alone.",
          report.settingsKept);
     list(t, "These could not be removed:", report.failed);
-    if (report.entryKept)
-        t += "\n\nSonvela stays in the list of installed programs, so that the removal can be finished: " +
-             std::string(report.unrecorded.empty()
-                             ? "once the files above can be removed, run its uninstaller again:"
-                             : "remove the program files above yourself, or install Sonvela into their folder again "
-                               "(Setup then records them afresh), then run its uninstaller again:") +
+    if (report.entryKept) {
+        std::string finish = "once the files above can be removed, run its uninstaller again:";
+        if (programFilesLeft && recordable)
+            finish = "remove the program files above yourself, or install Sonvela into their folder again (Setup then "
+                     "records them afresh), then run its uninstaller again:";
+        else if (programFilesLeft)
+            finish = "remove the program files above yourself, then run its uninstaller again:";
+        else if (recordable)
+            finish = "install Sonvela into their folder again (Setup then records its files afresh), then run its "
+                     "uninstaller again:";
+        t += "\n\nSonvela stays in the list of installed programs, so that the removal can be finished: " + finish +
              "\n    " + uninstallerPath();
+    }
     return t;
 }
 

@@ -31,6 +31,10 @@ struct Installation {
     // folder or one above it, nor a folder reached through a link put in
     // place of one that setup created.
     std::vector<std::string> programFolders;
+    // The installation folders, known by their recorded identity, that are
+    // the home or a folder above it: an earlier setup installed into them,
+    // and the program files it left there are kept.
+    std::vector<std::string> homeFolders;
     // The files setup installed, with their sizes and checksums. An entry
     // of a setup that kept no record has none (hasRecord false): then no
     // program file can be told from a file of the user's, and none is
@@ -59,10 +63,17 @@ struct UninstallReport {
     // those the record names there, and those named like program files in
     // the other folders it names. They may be the user's own.
     std::vector<std::string> outside;
-    // Program files left in the folders setup created for want of a
-    // readable record of them.
+    // Recorded program files still as setup installed them, left in place
+    // for where they are: in an installation folder that is the home or a
+    // folder above it.
+    std::vector<std::string> inHome;
+    // Files named like program files in the folders setup created that no
+    // readable line of the record accounts for. Those whose bytes are those
+    // of a file setup recorded under that name are program files
+    // (unrecorded); the others cannot be shown to be Sonvela's (unknown).
     std::vector<std::string> unrecorded;
-    bool hasRecord = true;                 // the reason for unrecorded: no record at all,
+    std::vector<std::string> unknown;
+    bool hasRecord = true;                 // the reason for both: no record at all,
     bool recordDamaged = false;            // or one with lines that cannot be read
     // Settings files left in place although their removal was asked for:
     // no verified program file was removed from their folder.
@@ -73,8 +84,10 @@ struct UninstallReport {
     std::vector<std::string> failed;       // files that could not be removed, with the reason
     // The uninstall entry and the uninstaller stay while program files are
     // left that a later run may remove: those that could not be removed,
-    // and the unrecorded ones (once the user has removed them, or setup has
-    // recorded them afresh).
+    // the recorded ones left in the home, and the unrecorded ones
+    // (once the user has removed them, or setup has recorded them afresh);
+    // and while files that cannot be told from Sonvela's are left for want
+    // of a readable record (once setup has recorded them afresh).
     bool entryKept = false;
 };
 

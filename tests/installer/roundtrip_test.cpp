@@ -101,6 +101,22 @@ void editEntry(const std::function<void(Registry&)>& edit) {
     edit(reg);
 }
 
+// The record's line of an installed file, with another path.
+std::string recordLine(const std::string& installed, const std::string& path) {
+    std::string line;
+    editEntry([&](Registry& reg) {
+        for (const std::string& l : sv::install::splitLines(reg.readString(sv::install::kInstalledFilesValue))) {
+            sv::install::InstalledFile f;
+            if (sv::install::parseInstalledFile(l, f) && f.path == installed) {
+                f.path = path;
+                line = sv::install::formatInstalledFile(f) + "\n";
+            }
+        }
+    });
+    EXPECT_FALSE(line.empty()) << installed;
+    return line;
+}
+
 class RoundTripTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -259,28 +275,199 @@ TEST_F(RoundTripTest, TheSettingsStayUnlessTheUserSaysOtherwiseAndEmptyFoldersGo
     EXPECT_EQ(snapshot(home_), kept);
 }
 
+// An entry of an earlier setup, which recorded no folder identities, also
+// naming a folder of the user's as one it created and installed into: a
+// file there is called a program file only when its bytes are those of one
+// setup installed; the user's own sound is not, and keeps nothing.
 TEST_F(RoundTripTest, TheUninstallerRemovesTheFoldersSetupCreatedForTheInstallation) {
+    writeText(home_ + "/Music/sample1.wav", "my own sound");
     const auto before = snapshot(home_);
-    const std::string folder = home_ + "/Programs/Sonvela 2/";
-    install(folder);
-    EXPECT_TRUE(fs::exists(folder + "sonvela"));
-    // An entry of an earlier setup, which recorded no folder identities.
-    editEntry([](Registry& reg) { reg.deleteValue(sv::install::kInstallFolderIdsValue); });
+    const std::string folder = home_ + "/Programs/Sonvela 2/", music = home_ + "/Music/";
+    for (bool copy : {false, true}) {
+        install(folder);
+        EXPECT_TRUE(fs::exists(folder + "sonvela"));
+        if (copy) fs::copy_file(folder + "sample2.wav", music + "sample2.wav");
+        editEntry([&](Registry& reg) {
+            reg.deleteValue(sv::install::kInstallFolderIdsValue);
+            reg.writeString("InstallLocations", reg.readString("InstallLocations") + music + "\n");
+            reg.writeString("CreatedFolders", reg.readString("CreatedFolders") + music + "\n");
+        });
+        const std::string report = uninstall(true);
+        EXPECT_NE(report.find("These files were left in place: they are named like Sonvela's program files, but their "
+                              "contents are not those of a file that Setup installed, so they may be your own.\n    " +
+                              music + "sample1.wav"),
+                  std::string::npos)
+            << report;
+        if (!copy) {
+            EXPECT_EQ(report.rfind("Sonvela has been removed from this computer: ", 0), 0u) << report;
+            EXPECT_EQ(report.find("yourself"), std::string::npos) << report;
+            EXPECT_EQ(snapshot(home_), before);
+            continue;
+        }
+        EXPECT_NE(report.find("These program files were left in place: Setup kept no record of installing them there, "
+                              "so the uninstaller does not remove them.\n    " + music + "sample2.wav"),
+                  std::string::npos)
+            << report;
+        EXPECT_NE(report.find("remove the program files above yourself, or install Sonvela into their folder again"),
+                  std::string::npos)
+            << report;
+        EXPECT_TRUE(sv::install::findInstallation().found);
+        fs::remove(music + "sample2.wav");
+        uninstall(true);
+        EXPECT_EQ(snapshot(home_), before);
+    }
+}
+
+// The question setup asks before replacing files in folder that no
+// installation of Sonvela put there, each name on a line of its own.
+std::string replaceQuestion(const std::string& folder, const std::string& names) {
+    return "The folder " + folder +
+           " already holds files with the names of Sonvela's program files, which no installation of Sonvela is known "
+           "to have put there as they are, so they may be your own:" +
+           names +
+           "\n\nDo you want to replace them with Sonvela's files? They then belong to Sonvela, and its uninstaller "
+           "removes them with the rest.\n\nNo installs nothing and leaves the folder as it is.";
+}
+
+// The second folder was the user's before, with files that bear program
+// files' names: setup asks before anything is written. No leaves the home
+// as it was; Yes makes them Sonvela's, so they go with the rest. A file of
+// an installation that the user has changed since is theirs again.
+TEST_F(RoundTripTest, TheUninstallerRemovesEveryInstallationAndNamesTheirFolders) {
+    const std::string second = home_ + "/Programs/Sonvela 2/";
+    writeText(second + "mine.txt", "mine");
+    writeText(second + "readme.txt", "shopping list\n");
+    writeText(second + "sample1.wav", "my own sound");
+    const auto before = snapshot(home_);
+    install();
+    const auto installed = snapshot(home_);
+    const std::string success = "Sonvela setup has been successful!";
+    sv::test::scripted().answer(sv::mrNo);
+    auto msgs = tryInstall(second);
+    ASSERT_EQ(msgs.size(), 1u);   // the window stays open for another folder
+    EXPECT_EQ(msgs[0], replaceQuestion(second, "\n    sample1.wav\n    readme.txt"));
+    EXPECT_EQ(sv::test::scripted().log[0].buttons, sv::Buttons::YesNo);
+    EXPECT_EQ(snapshot(home_), installed);
+    EXPECT_EQ(sv::install::findInstallation().folders, std::vector<std::string>{target()});
+
+    sv::test::scripted().answer(sv::mrYes);
+    EXPECT_EQ(tryInstall(second), (std::vector<std::string>{replaceQuestion(second, "\n    sample1.wav\n    readme.txt"), success}));
+    EXPECT_EQ(readAll(second + "readme.txt"), readAll(std::string(SONVELA_INSTALLATION_DIR) + "readme.txt"));
+    EXPECT_EQ(sv::install::findInstallation().folders, (std::vector<std::string>{target(), second}));
+    install(second);   // Sonvela's own files now: replaced without a word
+    writeText(target() + "readme.txt", "my notes");
+    const auto edited = snapshot(home_);
+    sv::test::scripted().answer(sv::mrNo);
+    EXPECT_EQ(tryInstall(target()), std::vector<std::string>{replaceQuestion(target(), "\n    readme.txt")});
+    EXPECT_EQ(snapshot(home_), edited);
+    sv::test::scripted().answer(sv::mrYes);
+    EXPECT_EQ(tryInstall(target()).back(), success);
+
+    const std::string report = uninstall(true);
+    EXPECT_NE(report.find("\n    " + target()), std::string::npos) << report;
+    EXPECT_NE(report.find("\n    " + second), std::string::npos) << report;
+    auto expected = before;
+    for (const char* agreed : {"Programs/Sonvela 2/readme.txt", "Programs/Sonvela 2/sample1.wav"})
+        EXPECT_EQ(expected.erase(agreed), 1u) << agreed;
+    EXPECT_EQ(snapshot(home_), expected);
+}
+
+// Every folder the uninstaller would not remove Sonvela from again is
+// refused, saying why, before anything is written: the home, a folder above
+// it, either reached through ".." or a link, a path through "." or "..",
+// a link in the folder's place, and a folder holding a link where a program
+// file goes. A link further up leads to a folder like any other.
+TEST_F(RoundTripTest, SetupRefusesEveryFolderTheUninstallerWouldNotRemoveFrom) {
+    const std::string home = fs::canonical(home_).string() + "/";
+    fs::create_directories(home_ + "/Apps");
+    fs::create_directory_symlink(home_, home_ + "/homelink");
+    fs::create_directory_symlink(home_ + "/Apps", home_ + "/appslink");
+    writeText(home_ + "/Docs/notes.txt", "mine");
+    fs::create_symlink(home_ + "/Docs/notes.txt", home_ + "/Docs/readme.txt");
+    const auto before = snapshot(home_);
+    const std::string homeWhy = ", and Sonvela's uninstaller removes no file from your home folder or a folder above it, "
+                                "where its files cannot be told from yours, so Sonvela could not be removed again. Please "
+                                "choose a folder for Sonvela alone, such as " + home + "Sonvela/.";
+    const std::string parent = fs::path(home).parent_path().parent_path().string() + "/";
+    const std::pair<std::string, std::string> cases[] = {
+        {home_, "it is your home folder" + homeWhy},
+        {home_ + "/", "it is your home folder" + homeWhy},
+        {home_ + "/Music/..", "it leads to " + home + ", your home folder" + homeWhy},
+        {home_ + "/homelink/", "it leads to " + home + ", your home folder" + homeWhy},
+        {parent, "it is a folder above your home folder" + homeWhy},
+        {"/", "it is a folder above your home folder" + homeWhy},
+        {home_ + "/Music/../Apps/Sonvela/",
+         "its path goes through \".\" or \"..\", or has an empty level (\"//\"), and Sonvela's uninstaller removes no "
+         "file from a folder named in such a way, so Sonvela could not be removed again. Please type the folder's path "
+         "without them."},
+        {home_ + "/Apps/./Sonvela/", "its path goes through"},
+        {home_ + "//Apps/Sonvela/", "its path goes through"},
+        {home_ + "/appslink/",
+         "it is a link to " + home + "Apps/, and Sonvela's uninstaller removes no file from a folder through a link put "
+         "in its place, so Sonvela could not be removed again. Please type the folder it leads to instead."},
+        {home_ + "/Docs/", "it holds links or other special files with the names of Sonvela's program files, and Setup "
+                           "replaces only plain files:\n    readme.txt\n\nNothing has been installed."},
+    };
+    for (const auto& [folder, why] : cases) {
+        const auto msgs = tryInstall(folder);
+        ASSERT_EQ(msgs.size(), 1u) << folder;
+        const std::string typed = folder.back() == '/' ? folder : folder + "/";
+        EXPECT_EQ(msgs[0].rfind("Sonvela cannot be installed into " + typed + ": " + why, 0), 0u) << msgs[0];
+        EXPECT_EQ(snapshot(home_), before) << folder;
+    }
+    install(home_ + "/appslink/Sonvela/");
     uninstall(true);
     EXPECT_EQ(snapshot(home_), before);
 }
 
-// The second folder was the user's before: its program files go all the same.
-TEST_F(RoundTripTest, TheUninstallerRemovesEveryInstallationAndNamesTheirFolders) {
-    const std::string second = home_ + "/Programs/Sonvela 2/";
-    writeText(second + "mine.txt", "mine");
+// An earlier setup took the home as the installation folder: the program
+// files it left there are named as Sonvela's and kept, and the entry and
+// the uninstaller stay until they are gone.
+TEST_F(RoundTripTest, ProgramFilesInTheHomeKeepTheUninstallEntryUntilTheyAreGone) {
     const auto before = snapshot(home_);
     install();
-    install(second);
-    EXPECT_EQ(sv::install::findInstallation().folders, (std::vector<std::string>{target(), second}));
+    std::string lines, listed;
+    for (const auto& f : sv::install::installFiles()) {
+        const std::string path = home_ + "/" + f.name;
+        fs::copy_file(target() + f.name, path);
+        lines += recordLine(target() + f.name, path);
+        listed += "\n    " + path;
+    }
+    sv::install::registerUninstall(home_ + "/", {});
+    editEntry([&](Registry& reg) {
+        reg.writeString(sv::install::kInstalledFilesValue, reg.readString(sv::install::kInstalledFilesValue) + lines);
+    });
+    {
+        TUninstallfrm u;
+        EXPECT_NE(u.Label1->text().toStdString().find(
+                      "Setup installed Sonvela into your home folder, or a folder above it, which the uninstaller removes "
+                      "no file from: Sonvela's files there are kept, and named when it is done:\n    " + home_ + "/"),
+                  std::string::npos)
+            << u.Label1->text().toStdString();
+    }
+    const auto installed = snapshot(home_);
     const std::string report = uninstall(true);
-    EXPECT_NE(report.find("\n    " + target()), std::string::npos) << report;
-    EXPECT_NE(report.find("\n    " + second), std::string::npos) << report;
+    EXPECT_EQ(report.rfind("Sonvela's menu, its icon and its associations have been removed from this computer, and 10 "
+                           "files. Some of its program files are still there, as said below.",
+                           0),
+              0u)
+        << report;
+    EXPECT_NE(report.find("These program files were left in place: they are in your home folder or a folder above it, "
+                          "which the uninstaller removes no file from." + listed + "\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("Sonvela stays in the list of installed programs, so that the removal can be finished: remove "
+                          "the program files above yourself, then run its uninstaller again:\n    " +
+                          sv::install::uninstallerPath()),
+              std::string::npos)
+        << report;
+    EXPECT_TRUE(sv::install::findInstallation().found);
+    const auto after = snapshot(home_);
+    for (const auto& f : sv::install::installFiles()) EXPECT_EQ(after.at(f.name), installed.at(f.name)) << f.name;
+    EXPECT_EQ(after.at(".local/share/sonvela/svuninst"), installed.at(".local/share/sonvela/svuninst"));
+
+    for (const auto& f : sv::install::installFiles()) fs::remove(home_ + "/" + f.name);
+    EXPECT_EQ(uninstall(true).rfind("Sonvela has been removed from this computer: 1 file,", 0), 0u);
     EXPECT_EQ(snapshot(home_), before);
 }
 
@@ -508,22 +695,6 @@ TEST_F(RoundTripTest, TheUninstallerWaitsForTheRunningEditor) {
     EXPECT_EQ(snapshot(home_), before);
 }
 
-// The record's line of an installed file, with another path.
-std::string recordLine(const std::string& installed, const std::string& path) {
-    std::string line;
-    editEntry([&](Registry& reg) {
-        for (const std::string& l : sv::install::splitLines(reg.readString(sv::install::kInstalledFilesValue))) {
-            sv::install::InstalledFile f;
-            if (sv::install::parseInstalledFile(l, f) && f.path == installed) {
-                f.path = path;
-                line = sv::install::formatInstalledFile(f) + "\n";
-            }
-        }
-    });
-    EXPECT_FALSE(line.empty()) << installed;
-    return line;
-}
-
 // An uninstall entry that names the user's folders and files: a copy of a
 // program file in a folder it never names elsewhere, a folder of the user's
 // as an installation folder (also as one setup created: the home, a link,
@@ -600,8 +771,8 @@ TEST_F(RoundTripTest, TheUninstallerRemovesOnlyRecordedFilesInTheFoldersSetupCre
 }
 
 // A record whose lines have lost their checksums, and an earlier setup's
-// entry without a record: every program file stays, and so do the
-// settings, each named with the reason. The entry and the uninstaller stay
+// entry without a record: every file named like a program file stays, and
+// so do the settings, each named with the reason. The entry and the uninstaller stay
 // until the files are gone or recorded afresh by setup.
 TEST_F(RoundTripTest, AnUnreadableRecordKeepsTheProgramFilesAndSaysWhy) {
     const auto before = snapshot(home_);
@@ -620,26 +791,29 @@ TEST_F(RoundTripTest, AnUnreadableRecordKeepsTheProgramFilesAndSaysWhy) {
         const auto installed = snapshot(home_);
         const std::string report = uninstall(true);
         EXPECT_EQ(report.rfind("Sonvela's menu, its icon and its associations have been removed from this computer, "
-                               "but none of its files. Its program files are still there",
+                               "but none of its files. Files named like its program files are still there",
                                0),
                   0u)
             << report;
         std::string files;
         for (const auto& f : sv::install::installFiles()) files += "\n    " + target() + f.name;
-        const std::string why = damaged ? "the record that Setup kept of them is damaged (lines without a size or checksum)"
-                                        : "this installation kept no record of them";
-        EXPECT_NE(report.find("These program files were left in place: " + why +
+        const std::string why = damaged ? "the record that Setup kept of its files is damaged (lines without a size or checksum)"
+                                        : "this installation kept no record of its files";
+        // Nothing shows them to be Sonvela's: they are not called its
+        // program files, and the user is not told to remove them.
+        EXPECT_NE(report.find("These files were left in place: they are named like Sonvela's program files, but " + why +
                               ", so they cannot be told from your own files." + files + "\n"),
                   std::string::npos)
             << report;
+        EXPECT_EQ(report.find("yourself"), std::string::npos) << report;
         EXPECT_NE(report.find("Your settings were kept, though you asked to remove them: no program file was removed "
                               "from their folder, and a settings file cannot be told from one of yours by its name "
                               "alone.\n    " + target() + "dadoruz.ini"),
                   std::string::npos)
             << report;
         EXPECT_NE(report.find("Sonvela stays in the list of installed programs, so that the removal can be finished: "
-                              "remove the program files above yourself, or install Sonvela into their folder again "
-                              "(Setup then records them afresh), then run its uninstaller again:\n    " +
+                              "install Sonvela into their folder again (Setup then records its files afresh), then run "
+                              "its uninstaller again:\n    " +
                               sv::install::uninstallerPath()),
                   std::string::npos)
             << report;
@@ -649,7 +823,8 @@ TEST_F(RoundTripTest, AnUnreadableRecordKeepsTheProgramFilesAndSaysWhy) {
         for (const auto& f : sv::install::installFiles()) kept.push_back(std::string(".local/opt/Sonvela/") + f.name);
         for (const std::string& name : kept) EXPECT_EQ(after.at(name), installed.at(name)) << name;
         EXPECT_TRUE(sv::install::findInstallation().found);
-        // Setup, run again into the folder, records the files afresh.
+        // Setup, run again into the folder, records the files afresh,
+        // replacing without a word those that are byte for byte its own.
         install();
         const std::string last = uninstall(true);
         EXPECT_EQ(last.rfind("Sonvela has been removed from this computer: 11 files", 0), 0u) << last;
