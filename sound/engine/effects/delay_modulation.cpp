@@ -521,15 +521,55 @@ __attribute__((target("avx2"))) inline __m256d feedStep(__m256d acc, __m128i src
     return _mm256_sub_pd(_mm256_add_pd(acc, round), round);
 }
 
+// o clamped to the layout's range, as std::clamp has it for any number.
+template <typename T>
+__attribute__((target("avx2"))) inline __m256d clampLanes(__m256d o) {
+    constexpr double kMax = sizeof(T) == 1 ? 127.0 : 32767.0;
+    const __m256d top = _mm256_set1_pd(kMax), bottom = _mm256_set1_pd(-kMax);
+    o = _mm256_blendv_pd(o, bottom, _mm256_cmp_pd(o, bottom, _CMP_LT_OQ));
+    return _mm256_blendv_pd(o, top, _mm256_cmp_pd(o, top, _CMP_GT_OQ));
+}
+
 // The output, round(wet x acc + dry x drySample) clamped, as 32-bit values.
 template <typename T>
 __attribute__((target("avx2"))) inline __m128i outputLanes(__m256d acc, __m256d drySample, __m256d wet, __m256d dry) {
-    constexpr double kMax = sizeof(T) == 1 ? 127.0 : 32767.0;
-    const __m256d top = _mm256_set1_pd(kMax), bottom = _mm256_set1_pd(-kMax), round = _mm256_set1_pd(kRound);
-    __m256d o = _mm256_add_pd(_mm256_mul_pd(wet, acc), _mm256_mul_pd(dry, drySample));
-    o = _mm256_blendv_pd(o, bottom, _mm256_cmp_pd(o, bottom, _CMP_LT_OQ));
-    o = _mm256_blendv_pd(o, top, _mm256_cmp_pd(o, top, _CMP_GT_OQ));
+    const __m256d round = _mm256_set1_pd(kRound);
+    const __m256d o = clampLanes<T>(_mm256_add_pd(_mm256_mul_pd(wet, acc), _mm256_mul_pd(dry, drySample)));
     return _mm256_cvttpd_epi32(_mm256_sub_pd(_mm256_add_pd(o, round), round));
+}
+
+// Whether a voice at one of the eight positions from i reads the output of
+// another of them (a delay of 1 to 7). Voice v's delays at dl + v * stride.
+__attribute__((target("avx2"))) inline bool readsWithinEight(const int32_t* dl, int voices, int64_t stride, int64_t i) {
+    const __m256i zero = _mm256_setzero_si256(), eight = _mm256_set1_epi32(8);
+    __m256i near = _mm256_setzero_si256();
+    for (int v = 0; v < voices; ++v) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dl + v * stride + i));
+        near = _mm256_or_si256(near, _mm256_and_si256(_mm256_cmpgt_epi32(d, zero), _mm256_cmpgt_epi32(eight, d)));
+    }
+    return !_mm256_testz_si256(near, near);
+}
+
+// The eight source samples from position i, as doubles in two halves.
+template <typename T>
+__attribute__((target("avx2"))) inline void sourceLanes(const uint8_t* old, int64_t i, __m256d& low, __m256d& high) {
+    __m256i xs;
+    if constexpr (sizeof(T) == 1)
+        xs = _mm256_sub_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(old + i))),
+                              _mm256_set1_epi32(127));
+    else xs = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(old + 2 * i)));
+    low = _mm256_cvtepi32_pd(_mm256_castsi256_si128(xs));
+    high = _mm256_cvtepi32_pd(_mm256_extracti128_si256(xs, 1));
+}
+
+// Writes eight outputs, whole and within the layout's range, at position i.
+template <typename T>
+__attribute__((target("avx2"))) inline void storeLanes(uint8_t* cur, int64_t i, __m128i low, __m128i high) {
+    const __m128i q = _mm_packs_epi32(low, high);
+    if constexpr (sizeof(T) == 1)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(cur + i),
+                         _mm_packus_epi16(_mm_add_epi16(q, _mm_set1_epi16(127)), _mm_setzero_si128()));
+    else _mm_storeu_si128(reinterpret_cast<__m128i*>(cur + 2 * i), q);
 }
 
 // A stretch with feedback, in order, eight positions at a time wherever
@@ -539,31 +579,20 @@ __attribute__((target("avx2"))) inline __m128i outputLanes(__m256d acc, __m256d 
 template <typename T, typename Delay>
 __attribute__((target("avx2"))) void fedWide(const Mix& mx, int voices, int64_t count, const uint8_t* old,
                                              uint8_t* cur, const Delay* dl) {
-    constexpr int w = sizeof(T);
     int64_t i = 0;
     if constexpr (sizeof(Delay) == 4) {
         const __m256d keep = _mm256_set1_pd(1.0 - mx.fb), fb = _mm256_set1_pd(mx.fb);
         const __m256d wet = _mm256_set1_pd(mx.wet), dry = _mm256_set1_pd(mx.dry);
-        const __m256i zero = _mm256_setzero_si256(), eight = _mm256_set1_epi32(8), none = _mm256_set1_epi32(-1);
+        const __m256i zero = _mm256_setzero_si256(), none = _mm256_set1_epi32(-1);
         // The last positions go one by one, so that no 32-bit load reaches
         // past the stretch.
         for (; voices <= kLaneVoices && i + 12 <= count; i += 8) {
-            __m256i near = _mm256_setzero_si256();
-            for (int v = 0; v < voices; ++v) {
-                const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dl + v * count + i));
-                near = _mm256_or_si256(near, _mm256_and_si256(_mm256_cmpgt_epi32(d, zero), _mm256_cmpgt_epi32(eight, d)));
-            }
-            if (!_mm256_testz_si256(near, near)) {
+            if (readsWithinEight(dl, voices, count, i)) {
                 fedOneByOne<T>(mx, voices, i, i + 8, old, cur, dl, count);
                 continue;
             }
-            __m256i xs;
-            if constexpr (w == 1)
-                xs = _mm256_sub_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(old + i))),
-                                      _mm256_set1_epi32(127));
-            else xs = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(old + 2 * i)));
-            const __m256d xLow = _mm256_cvtepi32_pd(_mm256_castsi256_si128(xs));
-            const __m256d xHigh = _mm256_cvtepi32_pd(_mm256_extracti128_si256(xs, 1));
+            __m256d xLow, xHigh;
+            sourceLanes<T>(old, i, xLow, xHigh);
             const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(int32_t(i)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
             __m256d accLow = _mm256_setzero_pd(), accHigh = _mm256_setzero_pd(), dryLow = xLow, dryHigh = xHigh;
             for (int v = 0; v < voices; ++v) {
@@ -579,12 +608,7 @@ __attribute__((target("avx2"))) void fedWide(const Mix& mx, int voices, int64_t 
                 dryLow = _mm256_and_pd(xLow, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(reads))));
                 dryHigh = _mm256_and_pd(xHigh, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(reads, 1))));
             }
-            const __m128i q = _mm_packs_epi32(outputLanes<T>(accLow, dryLow, wet, dry),
-                                              outputLanes<T>(accHigh, dryHigh, wet, dry));
-            if constexpr (w == 1)
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(cur + i),
-                                 _mm_packus_epi16(_mm_add_epi16(q, _mm_set1_epi16(127)), _mm_setzero_si128()));
-            else _mm_storeu_si128(reinterpret_cast<__m128i*>(cur + 2 * i), q);
+            storeLanes<T>(cur, i, outputLanes<T>(accLow, dryLow, wet, dry), outputLanes<T>(accHigh, dryHigh, wet, dry));
         }
     }
     fedOneByOne<T>(mx, voices, i, count, old, cur, dl, count);
@@ -604,16 +628,13 @@ __attribute__((target("avx2"))) void fedWide(const Mix& mx, int voices, int64_t 
 template <typename T, typename Delay, int Shift>
 __attribute__((target("avx2"))) void fedTamedLanes(const Mix& mx, int voices, int64_t count, const uint8_t* old,
                                                    uint8_t* cur, const Delay* dl, FedOutputs& fo, int64_t at) {
-    constexpr int w = sizeof(T);
     const int64_t warm = fo.steadyFrom() - at;
     int64_t i = warm <= 0 ? 0 : warm >= count ? count : std::min(count, (warm + 7) / 8 * 8);
     fedOneByOne<T, Delay, true>(mx, voices, 0, i, old, cur, dl, count, &fo, at);
     if constexpr (sizeof(Delay) == 4) {
-        constexpr double kMax = sizeof(T) == 1 ? 127.0 : 32767.0;
         const __m256d keep = _mm256_set1_pd(1.0 - mx.fb), wet = _mm256_set1_pd(mx.wet), dry = _mm256_set1_pd(mx.dry);
         const __m256d fedPart = _mm256_set1_pd(mx.wet * mx.fb), round = _mm256_set1_pd(kRound);
-        const __m256d top = _mm256_set1_pd(kMax), bottom = _mm256_set1_pd(-kMax);
-        const __m256i zero = _mm256_setzero_si256(), eight = _mm256_set1_epi32(8), none = _mm256_set1_epi32(-1);
+        const __m256i zero = _mm256_setzero_si256(), none = _mm256_set1_epi32(-1);
         // The ring's positions and its slot of 0 as 32-bit lanes: stream
         // positions wrap alike in 32 bits, the ring being smaller.
         const bool ringFits = fo.mask() < INT32_MAX;
@@ -628,25 +649,15 @@ __attribute__((target("avx2"))) void fedTamedLanes(const Mix& mx, int voices, in
         // i stays even, so that the even lanes are always one channel's.
         __m128d mean = _mm_setr_pd(fo.mean(at + i), fo.mean(at + i + 1));
         for (; voices <= kLaneVoices && ringFits && i + 12 <= count; i += 8) {
-            __m256i near = _mm256_setzero_si256();
-            for (int v = 0; v < voices; ++v) {
-                const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dl + v * count + i));
-                near = _mm256_or_si256(near, _mm256_and_si256(_mm256_cmpgt_epi32(d, zero), _mm256_cmpgt_epi32(eight, d)));
-            }
-            if (!_mm256_testz_si256(near, near)) {
+            if (readsWithinEight(dl, voices, count, i)) {
                 fo.mean(at + i) = _mm_cvtsd_f64(mean);
                 if constexpr (Shift == 1) fo.mean(at + i + 1) = _mm_cvtsd_f64(_mm_unpackhi_pd(mean, mean));
                 fedOneByOne<T, Delay, true>(mx, voices, i, i + 8, old, cur, dl, count, &fo, at);
                 mean = _mm_setr_pd(fo.mean(at + i), fo.mean(at + i + 1));
                 continue;
             }
-            __m256i xs;
-            if constexpr (w == 1)
-                xs = _mm256_sub_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(old + i))),
-                                      _mm256_set1_epi32(127));
-            else xs = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(old + 2 * i)));
-            const __m256d xLow = _mm256_cvtepi32_pd(_mm256_castsi256_si128(xs));
-            const __m256d xHigh = _mm256_cvtepi32_pd(_mm256_extracti128_si256(xs, 1));
+            __m256d xLow, xHigh;
+            sourceLanes<T>(old, i, xLow, xHigh);
             const __m256i pos = _mm256_add_epi32(_mm256_set1_epi32(int32_t(i)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
             __m256d accLow = _mm256_setzero_pd(), accHigh = _mm256_setzero_pd();
             __m256d backLow = _mm256_setzero_pd(), backHigh = _mm256_setzero_pd();
@@ -681,15 +692,9 @@ __attribute__((target("avx2"))) void fedTamedLanes(const Mix& mx, int voices, in
                                  _mm256_round_pd(_mm256_mul_pd(fedPart, backLow), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
             oHigh = _mm256_add_pd(_mm256_sub_pd(_mm256_add_pd(oHigh, round), round),
                                   _mm256_round_pd(_mm256_mul_pd(fedPart, backHigh), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
-            oLow = _mm256_blendv_pd(oLow, bottom, _mm256_cmp_pd(oLow, bottom, _CMP_LT_OQ));
-            oLow = _mm256_blendv_pd(oLow, top, _mm256_cmp_pd(oLow, top, _CMP_GT_OQ));
-            oHigh = _mm256_blendv_pd(oHigh, bottom, _mm256_cmp_pd(oHigh, bottom, _CMP_LT_OQ));
-            oHigh = _mm256_blendv_pd(oHigh, top, _mm256_cmp_pd(oHigh, top, _CMP_GT_OQ));
-            const __m128i q = _mm_packs_epi32(_mm256_cvttpd_epi32(oLow), _mm256_cvttpd_epi32(oHigh));
-            if constexpr (w == 1)
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(cur + i),
-                                 _mm_packus_epi16(_mm_add_epi16(q, _mm_set1_epi16(127)), _mm_setzero_si128()));
-            else _mm_storeu_si128(reinterpret_cast<__m128i*>(cur + 2 * i), q);
+            oLow = clampLanes<T>(oLow);
+            oHigh = clampLanes<T>(oHigh);
+            storeLanes<T>(cur, i, _mm256_cvttpd_epi32(oLow), _mm256_cvttpd_epi32(oHigh));
             // The outputs are whole numbers: as doubles they are the values
             // written. Each lane's mean as it stands just after its output.
             __m256d meanLow, meanHigh;
