@@ -144,5 +144,5 @@ PASSES(BM_Groove);
 PASSES(BM_Reverb);
 PASSES(BM_Flanger);
 PASSES(BM_FlangerDevil);
-BENCHMARK(BM_FlangerTamedOverPlain)->Arg(10)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlangerTamedOverPlain)->Arg(10)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 PASSES(BM_Chorus);
