@@ -1,8 +1,9 @@
 // The length-changing, delay and level effects over ten minutes and one hour
 // of stereo 16-bit 44.1 kHz sound held in memory, each beside one memcpy
-// pass over the same bytes in the same iteration (the ratio counter).
+// pass over the same bytes in the same iteration (the ratio counter); the
+// tamed flanger beside the plain one instead.
 // Goals: the time and delay effects at most 5 passes, normalise and amplify
-// at most 3.
+// at most 3, the tamed flanger at most 1.3 times the plain one.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -38,22 +39,22 @@ const sv::SoundBuffer& source(int64_t minutes) {
     return s;
 }
 
+// s as src was, without a new allocation after the first time.
+void restore(sv::SoundBuffer& s, const sv::SoundBuffer& src) {
+    if (s.bytes.empty()) { s = src; return; }
+    s.format = src.format;
+    s.bytes.resize(src.bytes.size());
+    std::memcpy(s.bytes.data(), src.bytes.data(), src.bytes.size());
+    s.setSelection(0, src.frameCount());
+}
+
 void passes(benchmark::State& state, const std::function<bool(sv::SoundBuffer&)>& op) {
     const sv::SoundBuffer& src = source(state.range(0));
     sv::SoundBuffer s;
     sv::ByteBlock copy(src.bytes.size());
     std::memset(copy.data(), 0, copy.size());
-    bool first = true;
     bench::ratioLoop(
-        state,
-        [&] {
-            if (first) { s = src; first = false; return; }
-            // Back to the original samples without a new allocation.
-            s.format = src.format;
-            s.bytes.resize(src.bytes.size());
-            std::memcpy(s.bytes.data(), src.bytes.data(), src.bytes.size());
-            s.setSelection(0, src.frameCount());
-        },
+        state, [&] { restore(s, src); },
         [&] { benchmark::DoNotOptimize(op(s)); },
         [&] {
             std::memcpy(copy.data(), src.bytes.data(), copy.size());
@@ -107,6 +108,17 @@ void BM_FlangerDevil(benchmark::State& st) {
         return sv::flanger(s, p, quiet());
     });
 }
+// The tamed loop against the plain one of the same voices: Devil's feedback
+// lowered to 39 gives a loop gain of 0.85 x 3 x 0.39 = 0.99, which is kept
+// as it is. The ratio counter is tamed over plain. Goal: at most 1.3.
+void BM_FlangerTamedOverPlain(benchmark::State& st) {
+    const sv::SoundBuffer& src = source(st.range(0));
+    sv::SoundBuffer s;
+    const sv::ModulationParams tamed{10, 50, 3, 20, 85, 5, 50}, plain{10, 50, 3, 20, 85, 5, 39};
+    bench::ratioLoop(
+        st, [&] { restore(s, src); }, [&] { benchmark::DoNotOptimize(sv::flanger(s, tamed, quiet())); },
+        [&] { benchmark::DoNotOptimize(sv::flanger(s, plain, quiet())); });
+}
 void BM_Chorus(benchmark::State& st) {
     passes(st, [](sv::SoundBuffer& s) {
         sv::ModulationParams p;
@@ -132,4 +144,5 @@ PASSES(BM_Groove);
 PASSES(BM_Reverb);
 PASSES(BM_Flanger);
 PASSES(BM_FlangerDevil);
+BENCHMARK(BM_FlangerTamedOverPlain)->Arg(10)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 PASSES(BM_Chorus);

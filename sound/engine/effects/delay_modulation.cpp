@@ -293,7 +293,9 @@ public:
         int64_t size = 1;
         while (size <= reach) size *= 2;
         mask_ = size - 1;
-        ring_.assign(size_t(size), 0.0);
+        // One more slot, always 0, for what a voice that feeds nothing back
+        // reads in the lanes.
+        ring_.assign(size_t(size + 1), 0.0);
         double sum[2] = {0, 0};
         int64_t count[2] = {0, 0};
         for (int64_t p = -before; p < 0; ++p) {
@@ -303,19 +305,47 @@ public:
         for (int64_t p = -before; p < 0; ++p)
             ring_[size_t(p & mask_)] =
                 readSample(selection + p * int64_t(sizeof(T)), T{}) - sum[p & shift_] / double(count[p & shift_]);
+        // max(weight, 1 / k) is the weight itself from the first k where
+        // 1 / k no longer exceeds it: 1 / k falls as k grows, each quotient
+        // rounded alike, so that from there on the weight can be taken as
+        // it is without a division per output.
+        const auto settled = [&](int64_t k) { return !(weight_ < 1.0 / double(k + 1)); };
+        int64_t lo = 0, hi = int64_t(1) << 53;
+        if (!settled(hi)) {
+            steadyFrom_ = INT64_MAX;
+        } else {
+            while (lo < hi) {
+                const int64_t mid = lo + (hi - lo) / 2;
+                if (settled(mid)) hi = mid;
+                else lo = mid + 1;
+            }
+            steadyFrom_ = lo << shift_;
+        }
     }
     double at(int64_t p) const { return ring_[size_t(p & mask_)]; }
     // The output y written at stream position p.
     void add(int64_t p, int y) {
         double& mean = mean_[p & shift_];
-        mean += std::max(weight_, 1.0 / double((p >> shift_) + 1)) * (y - mean);
+        const double a = p >= steadyFrom_ ? weight_ : std::max(weight_, 1.0 / double((p >> shift_) + 1));
+        mean += a * (y - mean);
         ring_[size_t(p & mask_)] = y - mean;
     }
+
+    // For a loop that keeps the means in registers: the weight every
+    // position from steadyFrom() on takes, each channel's mean, the ring
+    // (position p's at p & mask(), a 0 at mask() + 1).
+    double weight() const { return weight_; }
+    int64_t steadyFrom() const { return steadyFrom_; }
+    int shift() const { return shift_; }
+    double& mean(int64_t p) { return mean_[p & shift_]; }
+    double* ring() { return ring_.data(); }
+    int64_t mask() const { return mask_; }
 
 private:
     double weight_;
     int shift_;
     int64_t mask_ = 0;
+    int64_t steadyFrom_ = 0;   // the first position whose weight is weight_
     double mean_[2] = {0, 0};
     std::vector<double> ring_;   // stream position p's at p & mask_
 };
@@ -491,15 +521,55 @@ __attribute__((target("avx2"))) inline __m256d feedStep(__m256d acc, __m128i src
     return _mm256_sub_pd(_mm256_add_pd(acc, round), round);
 }
 
+// o clamped to the layout's range, as std::clamp has it for any number.
+template <typename T>
+__attribute__((target("avx2"))) inline __m256d clampLanes(__m256d o) {
+    constexpr double kMax = sizeof(T) == 1 ? 127.0 : 32767.0;
+    const __m256d top = _mm256_set1_pd(kMax), bottom = _mm256_set1_pd(-kMax);
+    o = _mm256_blendv_pd(o, bottom, _mm256_cmp_pd(o, bottom, _CMP_LT_OQ));
+    return _mm256_blendv_pd(o, top, _mm256_cmp_pd(o, top, _CMP_GT_OQ));
+}
+
 // The output, round(wet x acc + dry x drySample) clamped, as 32-bit values.
 template <typename T>
 __attribute__((target("avx2"))) inline __m128i outputLanes(__m256d acc, __m256d drySample, __m256d wet, __m256d dry) {
-    constexpr double kMax = sizeof(T) == 1 ? 127.0 : 32767.0;
-    const __m256d top = _mm256_set1_pd(kMax), bottom = _mm256_set1_pd(-kMax), round = _mm256_set1_pd(kRound);
-    __m256d o = _mm256_add_pd(_mm256_mul_pd(wet, acc), _mm256_mul_pd(dry, drySample));
-    o = _mm256_blendv_pd(o, bottom, _mm256_cmp_pd(o, bottom, _CMP_LT_OQ));
-    o = _mm256_blendv_pd(o, top, _mm256_cmp_pd(o, top, _CMP_GT_OQ));
+    const __m256d round = _mm256_set1_pd(kRound);
+    const __m256d o = clampLanes<T>(_mm256_add_pd(_mm256_mul_pd(wet, acc), _mm256_mul_pd(dry, drySample)));
     return _mm256_cvttpd_epi32(_mm256_sub_pd(_mm256_add_pd(o, round), round));
+}
+
+// Whether a voice at one of the eight positions from i reads the output of
+// another of them (a delay of 1 to 7). Voice v's delays at dl + v * stride.
+__attribute__((target("avx2"))) inline bool readsWithinEight(const int32_t* dl, int voices, int64_t stride, int64_t i) {
+    const __m256i zero = _mm256_setzero_si256(), eight = _mm256_set1_epi32(8);
+    __m256i near = _mm256_setzero_si256();
+    for (int v = 0; v < voices; ++v) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dl + v * stride + i));
+        near = _mm256_or_si256(near, _mm256_and_si256(_mm256_cmpgt_epi32(d, zero), _mm256_cmpgt_epi32(eight, d)));
+    }
+    return !_mm256_testz_si256(near, near);
+}
+
+// The eight source samples from position i, as doubles in two halves.
+template <typename T>
+__attribute__((target("avx2"))) inline void sourceLanes(const uint8_t* old, int64_t i, __m256d& low, __m256d& high) {
+    __m256i xs;
+    if constexpr (sizeof(T) == 1)
+        xs = _mm256_sub_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(old + i))),
+                              _mm256_set1_epi32(127));
+    else xs = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(old + 2 * i)));
+    low = _mm256_cvtepi32_pd(_mm256_castsi256_si128(xs));
+    high = _mm256_cvtepi32_pd(_mm256_extracti128_si256(xs, 1));
+}
+
+// Writes eight outputs, whole and within the layout's range, at position i.
+template <typename T>
+__attribute__((target("avx2"))) inline void storeLanes(uint8_t* cur, int64_t i, __m128i low, __m128i high) {
+    const __m128i q = _mm_packs_epi32(low, high);
+    if constexpr (sizeof(T) == 1)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(cur + i),
+                         _mm_packus_epi16(_mm_add_epi16(q, _mm_set1_epi16(127)), _mm_setzero_si128()));
+    else _mm_storeu_si128(reinterpret_cast<__m128i*>(cur + 2 * i), q);
 }
 
 // A stretch with feedback, in order, eight positions at a time wherever
@@ -509,31 +579,20 @@ __attribute__((target("avx2"))) inline __m128i outputLanes(__m256d acc, __m256d 
 template <typename T, typename Delay>
 __attribute__((target("avx2"))) void fedWide(const Mix& mx, int voices, int64_t count, const uint8_t* old,
                                              uint8_t* cur, const Delay* dl) {
-    constexpr int w = sizeof(T);
     int64_t i = 0;
     if constexpr (sizeof(Delay) == 4) {
         const __m256d keep = _mm256_set1_pd(1.0 - mx.fb), fb = _mm256_set1_pd(mx.fb);
         const __m256d wet = _mm256_set1_pd(mx.wet), dry = _mm256_set1_pd(mx.dry);
-        const __m256i zero = _mm256_setzero_si256(), eight = _mm256_set1_epi32(8), none = _mm256_set1_epi32(-1);
+        const __m256i zero = _mm256_setzero_si256(), none = _mm256_set1_epi32(-1);
         // The last positions go one by one, so that no 32-bit load reaches
         // past the stretch.
         for (; voices <= kLaneVoices && i + 12 <= count; i += 8) {
-            __m256i near = _mm256_setzero_si256();
-            for (int v = 0; v < voices; ++v) {
-                const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dl + v * count + i));
-                near = _mm256_or_si256(near, _mm256_and_si256(_mm256_cmpgt_epi32(d, zero), _mm256_cmpgt_epi32(eight, d)));
-            }
-            if (!_mm256_testz_si256(near, near)) {
+            if (readsWithinEight(dl, voices, count, i)) {
                 fedOneByOne<T>(mx, voices, i, i + 8, old, cur, dl, count);
                 continue;
             }
-            __m256i xs;
-            if constexpr (w == 1)
-                xs = _mm256_sub_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(old + i))),
-                                      _mm256_set1_epi32(127));
-            else xs = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(old + 2 * i)));
-            const __m256d xLow = _mm256_cvtepi32_pd(_mm256_castsi256_si128(xs));
-            const __m256d xHigh = _mm256_cvtepi32_pd(_mm256_extracti128_si256(xs, 1));
+            __m256d xLow, xHigh;
+            sourceLanes<T>(old, i, xLow, xHigh);
             const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(int32_t(i)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
             __m256d accLow = _mm256_setzero_pd(), accHigh = _mm256_setzero_pd(), dryLow = xLow, dryHigh = xHigh;
             for (int v = 0; v < voices; ++v) {
@@ -549,15 +608,136 @@ __attribute__((target("avx2"))) void fedWide(const Mix& mx, int voices, int64_t 
                 dryLow = _mm256_and_pd(xLow, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(reads))));
                 dryHigh = _mm256_and_pd(xHigh, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(reads, 1))));
             }
-            const __m128i q = _mm_packs_epi32(outputLanes<T>(accLow, dryLow, wet, dry),
-                                              outputLanes<T>(accHigh, dryHigh, wet, dry));
-            if constexpr (w == 1)
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(cur + i),
-                                 _mm_packus_epi16(_mm_add_epi16(q, _mm_set1_epi16(127)), _mm_setzero_si128()));
-            else _mm_storeu_si128(reinterpret_cast<__m128i*>(cur + 2 * i), q);
+            storeLanes<T>(cur, i, outputLanes<T>(accLow, dryLow, wet, dry), outputLanes<T>(accHigh, dryHigh, wet, dry));
         }
     }
     fedOneByOne<T>(mx, voices, i, count, old, cur, dl, count);
+}
+
+// A stretch of a tamed loop starting at stream position `at`, in order,
+// eight positions at a time as fedWide goes (none of the eight reads what
+// another feeds back), each lane doing the operations fedOneByOne does.
+// The means then take the eight outputs one after another as
+// FedOutputs::add has them, each channel's kept in a register (Shift:
+// FedOutputs::shift(); with two channels both in one, the even lanes'
+// first); the first positions, whose weight comes from a division, go one
+// by one. The fast rounding of the output is exact: the processed level is
+// at most 2^31 / 100, and what it scales at most the voices' 32768 (1 +
+// |fb|) with |fb| at most 0.9 over the level and the voices, so that it
+// stays far below 2^51.
+template <typename T, typename Delay, int Shift>
+__attribute__((target("avx2"))) void fedTamedLanes(const Mix& mx, int voices, int64_t count, const uint8_t* old,
+                                                   uint8_t* cur, const Delay* dl, FedOutputs& fo, int64_t at) {
+    const int64_t warm = fo.steadyFrom() - at;
+    int64_t i = warm <= 0 ? 0 : warm >= count ? count : std::min(count, (warm + 7) / 8 * 8);
+    fedOneByOne<T, Delay, true>(mx, voices, 0, i, old, cur, dl, count, &fo, at);
+    if constexpr (sizeof(Delay) == 4) {
+        const __m256d keep = _mm256_set1_pd(1.0 - mx.fb), wet = _mm256_set1_pd(mx.wet), dry = _mm256_set1_pd(mx.dry);
+        const __m256d fedPart = _mm256_set1_pd(mx.wet * mx.fb), round = _mm256_set1_pd(kRound);
+        const __m256i zero = _mm256_setzero_si256(), none = _mm256_set1_epi32(-1);
+        // The ring's positions and its slot of 0 as 32-bit lanes: stream
+        // positions wrap alike in 32 bits, the ring being smaller.
+        const bool ringFits = fo.mask() < INT32_MAX;
+        const __m256i ringAt = _mm256_set1_epi32(int32_t(uint32_t(uint64_t(at))));
+        const __m256i ringMask = _mm256_set1_epi32(int32_t(fo.mask()));
+        const __m256i nothing = _mm256_set1_epi32(int32_t(uint32_t(fo.mask() + 1)));
+        double* ring = fo.ring();
+        const int64_t mask = fo.mask();
+        const __m256d every = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+        const double weight = fo.weight();
+        const __m128d a = _mm_set1_pd(weight);
+        // i stays even, so that the even lanes are always one channel's.
+        __m128d mean = _mm_setr_pd(fo.mean(at + i), fo.mean(at + i + 1));
+        for (; voices <= kLaneVoices && ringFits && i + 12 <= count; i += 8) {
+            if (readsWithinEight(dl, voices, count, i)) {
+                fo.mean(at + i) = _mm_cvtsd_f64(mean);
+                if constexpr (Shift == 1) fo.mean(at + i + 1) = _mm_cvtsd_f64(_mm_unpackhi_pd(mean, mean));
+                fedOneByOne<T, Delay, true>(mx, voices, i, i + 8, old, cur, dl, count, &fo, at);
+                mean = _mm_setr_pd(fo.mean(at + i), fo.mean(at + i + 1));
+                continue;
+            }
+            __m256d xLow, xHigh;
+            sourceLanes<T>(old, i, xLow, xHigh);
+            const __m256i pos = _mm256_add_epi32(_mm256_set1_epi32(int32_t(i)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+            __m256d accLow = _mm256_setzero_pd(), accHigh = _mm256_setzero_pd();
+            __m256d backLow = _mm256_setzero_pd(), backHigh = _mm256_setzero_pd();
+            __m256i reads = zero;   // with no voice, the dry sample stays
+            for (int v = 0; v < voices; ++v) {
+                const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dl + v * count + i));
+                const __m256i m = _mm256_sub_epi32(pos, _mm256_max_epi32(d, zero));   // i + j - d, or i + j
+                const __m256i src = gatherSamples<T>(old, m);
+                accLow = _mm256_add_pd(_mm256_mul_pd(keep, _mm256_cvtepi32_pd(_mm256_castsi256_si128(src))), accLow);
+                accHigh = _mm256_add_pd(_mm256_mul_pd(keep, _mm256_cvtepi32_pd(_mm256_extracti128_si256(src, 1))), accHigh);
+                accLow = _mm256_sub_pd(_mm256_add_pd(accLow, round), round);
+                accHigh = _mm256_sub_pd(_mm256_add_pd(accHigh, round), round);
+                // A delay of 0 or none feeds nothing back: its lane reads
+                // the slot of 0, which leaves the sum as it is.
+                const __m256i slot = _mm256_blendv_epi8(
+                    nothing, _mm256_and_si256(_mm256_add_epi32(ringAt, m), ringMask), _mm256_cmpgt_epi32(d, zero));
+                backLow = _mm256_add_pd(backLow, _mm256_mask_i32gather_pd(_mm256_setzero_pd(), ring,
+                                                                          _mm256_castsi256_si128(slot), every, 8));
+                backHigh = _mm256_add_pd(backHigh, _mm256_mask_i32gather_pd(_mm256_setzero_pd(), ring,
+                                                                            _mm256_extracti128_si256(slot, 1), every, 8));
+                reads = d;
+            }
+            // The dry sample where the last voice reads a delayed one, else 0.
+            reads = _mm256_cmpgt_epi32(reads, none);
+            const __m256d dryLow = _mm256_and_pd(xLow, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(reads))));
+            const __m256d dryHigh =
+                _mm256_and_pd(xHigh, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(reads, 1))));
+            // round(wet x acc + dry x drySample) + trunc(wet fb x back), clamped.
+            __m256d oLow = _mm256_add_pd(_mm256_mul_pd(wet, accLow), _mm256_mul_pd(dry, dryLow));
+            __m256d oHigh = _mm256_add_pd(_mm256_mul_pd(wet, accHigh), _mm256_mul_pd(dry, dryHigh));
+            oLow = _mm256_add_pd(_mm256_sub_pd(_mm256_add_pd(oLow, round), round),
+                                 _mm256_round_pd(_mm256_mul_pd(fedPart, backLow), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+            oHigh = _mm256_add_pd(_mm256_sub_pd(_mm256_add_pd(oHigh, round), round),
+                                  _mm256_round_pd(_mm256_mul_pd(fedPart, backHigh), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+            oLow = clampLanes<T>(oLow);
+            oHigh = clampLanes<T>(oHigh);
+            storeLanes<T>(cur, i, _mm256_cvttpd_epi32(oLow), _mm256_cvttpd_epi32(oHigh));
+            // The outputs are whole numbers: as doubles they are the values
+            // written. Each lane's mean as it stands just after its output.
+            __m256d meanLow, meanHigh;
+            if constexpr (Shift == 1) {
+                __m128d m0, m1, m2, m3;
+                mean = m0 = _mm_add_pd(mean, _mm_mul_pd(a, _mm_sub_pd(_mm256_castpd256_pd128(oLow), mean)));
+                mean = m1 = _mm_add_pd(mean, _mm_mul_pd(a, _mm_sub_pd(_mm256_extractf128_pd(oLow, 1), mean)));
+                mean = m2 = _mm_add_pd(mean, _mm_mul_pd(a, _mm_sub_pd(_mm256_castpd256_pd128(oHigh), mean)));
+                mean = m3 = _mm_add_pd(mean, _mm_mul_pd(a, _mm_sub_pd(_mm256_extractf128_pd(oHigh, 1), mean)));
+                meanLow = _mm256_insertf128_pd(_mm256_castpd128_pd256(m0), m1, 1);
+                meanHigh = _mm256_insertf128_pd(_mm256_castpd128_pd256(m2), m3, 1);
+            } else {
+                alignas(32) double y[8], m[8];
+                _mm256_store_pd(y, oLow);
+                _mm256_store_pd(y + 4, oHigh);
+                double one = _mm_cvtsd_f64(mean);
+                for (int j = 0; j < 8; ++j) m[j] = one += weight * (y[j] - one);
+                mean = _mm_set1_pd(one);
+                meanLow = _mm256_load_pd(m);
+                meanHigh = _mm256_load_pd(m + 4);
+            }
+            const __m256d fedLow = _mm256_sub_pd(oLow, meanLow), fedHigh = _mm256_sub_pd(oHigh, meanHigh);
+            const int64_t p = (at + i) & mask;
+            if (p + 8 <= mask + 1) {
+                _mm256_storeu_pd(ring + p, fedLow);
+                _mm256_storeu_pd(ring + p + 4, fedHigh);
+            } else {
+                alignas(32) double f[8];
+                _mm256_store_pd(f, fedLow);
+                _mm256_store_pd(f + 4, fedHigh);
+                for (int j = 0; j < 8; ++j) ring[(p + j) & mask] = f[j];
+            }
+        }
+        fo.mean(at + i) = _mm_cvtsd_f64(mean);
+        if constexpr (Shift == 1) fo.mean(at + i + 1) = _mm_cvtsd_f64(_mm_unpackhi_pd(mean, mean));
+    }
+    fedOneByOne<T, Delay, true>(mx, voices, i, count, old, cur, dl, count, &fo, at);
+}
+template <typename T, typename Delay>
+void fedTamedWide(const Mix& mx, int voices, int64_t count, const uint8_t* old, uint8_t* cur, const Delay* dl,
+                  FedOutputs& fo, int64_t at) {
+    if (fo.shift() == 1) fedTamedLanes<T, Delay, 1>(mx, voices, count, old, cur, dl, fo, at);
+    else fedTamedLanes<T, Delay, 0>(mx, voices, count, old, cur, dl, fo, at);
 }
 bool wide() {
     static const bool has = __builtin_cpu_supports("avx2");
@@ -576,6 +756,11 @@ void chorusWide(const Lfo& lf, const Mix& mx, int64_t n0, int64_t count, const u
 template <typename T, typename Delay>
 void fedWide(const Mix& mx, int voices, int64_t count, const uint8_t* old, uint8_t* cur, const Delay* dl) {
     fedOneByOne<T>(mx, voices, 0, count, old, cur, dl, count);
+}
+template <typename T, typename Delay>
+void fedTamedWide(const Mix& mx, int voices, int64_t count, const uint8_t* old, uint8_t* cur, const Delay* dl,
+                  FedOutputs& fo, int64_t at) {
+    fedOneByOne<T, Delay, true>(mx, voices, 0, count, old, cur, dl, count, &fo, at);
 }
 bool wide() { return false; }
 #endif
@@ -792,9 +977,10 @@ void modulate(SoundBuffer& sound, const ModulationParams& prm, const OperationCo
             old = window.data() + keep * w;
         }
         const Delay* dl = ring.acquire(k);
-        // A tamed loop goes one position at a time: what an output feeds
-        // back depends on the mean the one before it left.
-        if (loop.tamed) fedOneByOne<T, Delay, true>(mx, voices, 0, len, old, cur + at * w, dl, len, &fedOut, at);
+        // A tamed loop keeps its means one output after another: what an
+        // output feeds back depends on the mean the one before it left.
+        if (loop.tamed && wideLanes) fedTamedWide<T>(mx, voices, len, old, cur + at * w, dl, fedOut, at);
+        else if (loop.tamed) fedOneByOne<T, Delay, true>(mx, voices, 0, len, old, cur + at * w, dl, len, &fedOut, at);
         else if (wideLanes) fedWide<T>(mx, voices, len, old, cur + at * w, dl);
         else fedPlain<T>(mx, voices, len, old, cur + at * w, dl);
         ring.release(k);

@@ -68,6 +68,11 @@ const std::vector<EffectCase>& effectCases() {
         {"flanger_3", [](SoundBuffer& s, const OperationContext& c) { return flanger(s, voices(3, 25), c); }},
         // Just below where the loop would have to be tamed.
         {"flanger_edge", [](SoundBuffer& s, const OperationContext& c) { return flanger(s, voices(3, 47), c); }},
+        // Past it: the loop tamed, fed back less each channel's running mean.
+        {"flanger_tamed", [](SoundBuffer& s, const OperationContext& c) { return flanger(s, voices(3, 60), c); }},
+        {"flanger_devil", [](SoundBuffer& s, const OperationContext& c) {
+             return flanger(s, ModulationParams{10, 50, 3, 20, 85, 5, 50}, c);
+         }},
         {"chorus_4", [](SoundBuffer& s, const OperationContext& c) { return chorus(s, voices(4, 0), c); }},
         {"normalise", [](SoundBuffer& s, const OperationContext& c) { return normalise(s, c); }},
         {"amplify_50", [](SoundBuffer& s, const OperationContext& c) { return amplify(s, 50, c); }},
