@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "platform/prompts.h"
+#include "platform/qt/message_text.h"
 
 namespace sv {
 
@@ -14,7 +15,7 @@ public:
     int messageBox(const std::string& caption, const std::string& text, Buttons buttons, Icon icon) override {
         QMessageBox box(QApplication::activeWindow());
         box.setWindowTitle(QString::fromStdString(caption));
-        box.setText(QString::fromStdString(text));
+        setMessageText(box, text);
         switch (icon) {
         case Icon::Information: box.setIcon(QMessageBox::Information); break;
         case Icon::Warning: box.setIcon(QMessageBox::Warning); break;

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "platform/activity.h"
+#include "platform/qt/message_text.h"
 
 namespace sv {
 
@@ -36,10 +37,7 @@ public:
     int messageBox(const std::string& caption, const std::string& text, Buttons b, Icon icon) override {
         QMessageBox box(QApplication::activeWindow());
         box.setWindowTitle(qs(caption));
-        // Messages name files and folders the user chose; Qt would read a
-        // first line holding a tag ("<b>.wav") as rich text and garble it.
-        box.setTextFormat(Qt::PlainText);
-        box.setText(qs(text));
+        setMessageText(box, text);
         switch (icon) {
         case Icon::Information: box.setIcon(QMessageBox::Information); break;
         case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
