@@ -65,14 +65,20 @@ std::unique_ptr<FileByteStream> openSource(const std::string& name) {
 }
 
 // A format as the dialog shows it: the codecs' description, or, for one no
-// codec here reads, its tag and shape, so the field is never blank.
+// codec here reads, its tag's name (or number) and shape, so the field is
+// never blank and a known tag is not called unknown.
 std::string formatName(const TkaWaveFormat& f) {
     std::string text = f.FormatText();
     if (!text.empty()) return text;
+    std::string name = f.TagName();
     char buf[128];
-    std::snprintf(buf, sizeof buf, "Unknown format (tag 0x%04X): %u Hz, %u Bit, %u channel%s", f.FormatTag(),
-                  f.SamplesPerSec(), f.BitsPerSample(), f.Channels(), f.Channels() == 1 ? "" : "s");
-    return buf;
+    if (name.empty()) {
+        std::snprintf(buf, sizeof buf, "Unknown format (tag 0x%04X)", f.FormatTag());
+        name = buf;
+    }
+    std::snprintf(buf, sizeof buf, ": %u Hz, %u Bit, %u channel%s", f.SamplesPerSec(), f.BitsPerSample(),
+                  f.Channels(), f.Channels() == 1 ? "" : "s");
+    return name + buf;
 }
 
 QToolButton* flatButton(QWidget* parent, const char* text, const char* hint) {
@@ -336,9 +342,13 @@ void TRIFFWaveFileconverterfrm::ActualitzaFormatsIBotons() {
 }
 
 std::string TRIFFWaveFileconverterfrm::cannotConvert(const TkaWaveFormat& source) const {
+    const std::string named = "\"" + ss(edSource->text()) + "\" (" + formatName(source) + ")";
+    // The codecs here take mono and stereo only, whatever the destination.
+    if (source.Channels() > 2)
+        return named + " has " + std::to_string(source.Channels()) +
+               " channels: only mono and stereo sounds can be converted.";
     const TkaWaveFormat& out = kaAudioConvertor1.FormatOut();
-    const std::string refusal =
-        "\"" + ss(edSource->text()) + "\" (" + formatName(source) + ") cannot be converted to " + formatName(out);
+    const std::string refusal = named + " cannot be converted to " + formatName(out);
     if (!kaAudioConvertor1.CanConvert(source, out))
         return refusal + (codec::canRead(source.FormatRecord()) ? "." : ": no codec here reads its format.");
     // The codecs take any byte rate, but the conversion sizes its blocks by
@@ -568,11 +578,7 @@ void TRIFFWaveFileconverterfrm::kaAudioConvertor1AudioConverted(const void* audi
     if (RawOutput) dest_->WriteBuffer(audioData, audioDataSize);
     else writer_->WriteAudio(audioData, audioDataSize);
     outputBytes_ += audioDataSize;
-    if (data_) {
-        const int64_t size = data_->Size();
-        const int64_t percent = size > 0 ? data_->Position() * 100 / size : 100;
-        lblPercent->setText(QString::number(percent) + "%");
-    }
+    showPercent();
     repaint();
     // A press of Stop arrives here; it ends the conversion after this block.
     QCoreApplication::processEvents();
@@ -581,8 +587,20 @@ void TRIFFWaveFileconverterfrm::kaAudioConvertor1AudioConverted(const void* audi
 
 // The converter signals the end of the stream also when a block failed or
 // nothing came out, and before the file is finished: "Complete" waits for
-// the file (btnStartClick).
-void TRIFFWaveFileconverterfrm::kaAudioConvertor1AudioStreamConverted() { UpdateControls(); }
+// the file (btnStartClick). The last blocks may give no audio (a decoder's
+// tail, damaged frames), so the percentage is brought to what was read.
+void TRIFFWaveFileconverterfrm::kaAudioConvertor1AudioStreamConverted() {
+    showPercent();
+    UpdateControls();
+}
+
+// How much of the source's audio data has been read.
+void TRIFFWaveFileconverterfrm::showPercent() {
+    if (!data_) return;
+    const int64_t size = data_->Size();
+    const int64_t percent = size > 0 ? data_->Position() * 100 / size : 100;
+    lblPercent->setText(QString::number(percent) + "%");
+}
 
 void TRIFFWaveFileconverterfrm::kaAudioControlSource1DataChanged() {
     pbPeakLeft->setValue(kaAudioControlSource1.LeftPeak());

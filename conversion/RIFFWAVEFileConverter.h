@@ -91,6 +91,7 @@ private:
     void kaAudioConvertor1AudioConverted(const void* audioData, int32_t audioDataSize, bool& abort);
     void kaAudioConvertor1AudioStreamConverted();
     void kaAudioControlSource1DataChanged();
+    void showPercent();
     void runConversion();
     void releaseConversion(bool keepOutput);
     // Why the source (of this format) cannot become the destination format,

@@ -32,6 +32,25 @@ bool plausibleId(const uint8_t* p) {
     return true;
 }
 
+// Linear samples need no byte rate or block align from the header: both
+// follow from the channels, bits and rate, and the editor reads a PCM file
+// by those alone (writers leave the byte rate 0 or put nonsense there). The
+// conversion reads such a file as the editor does, instead of refusing a
+// format that every codec would name PCM. Block align is set only for the
+// layouts the editor itself reads; a wider sample's container size is the
+// file's word.
+void readLinearAsTheEditorDoes(TkaWaveFormat& f) {
+    const uint16_t tag = f.FormatTag();
+    if (tag != 1 && tag != 3 && tag != 0xFFFE) return;
+    const uint32_t channels = f.Channels(), bits = f.BitsPerSample();
+    if (channels == 0 || bits == 0 || bits % 8 != 0) return;
+    const uint64_t align = uint64_t(channels) * bits / 8;
+    if (tag == 1 && channels <= 2 && (bits == 8 || bits == 16)) f.SetBlockAlign(uint16_t(align));
+    if (f.BlockAlign() != align) return;
+    const uint64_t rate = uint64_t(f.SamplesPerSec()) * align;
+    if (rate <= std::numeric_limits<uint32_t>::max()) f.SetAvgBytesPerSec(uint32_t(rate));
+}
+
 } // namespace
 
 TkaAbstractAudioStream::TkaAbstractAudioStream(ByteStream* stream) : stream_(stream) {
@@ -178,6 +197,7 @@ TkaRIFFAudioReader::TkaRIFFAudioReader(ByteStream* stream) : TkaAbstractAudioRea
         pos = next;
     }
     if (!(haveFormat && haveData)) invalidFile();
+    readLinearAsTheEditorDoes(Format);
 }
 
 int64_t TkaRIFFAudioReader::SeekToTrackData(int32_t) { return stream_->Seek(DataOffset, soBeginning); }

@@ -102,7 +102,9 @@ protected:
 
 // Walks a RIFF WAVE file's chunks for "fmt " and "data" (identifiers in any
 // letter case, in any order, other chunks skipped). Every failure raises
-// EACMAudioReadError "Invalid file format.".
+// EACMAudioReadError "Invalid file format.". A linear format's byte rate
+// (and a PCM block align of the editor's layouts) is taken from its shape,
+// not from the header, as the editor reads the file.
 class TkaRIFFAudioReader : public TkaAbstractAudioReader {
 public:
     explicit TkaRIFFAudioReader(ByteStream* stream);

@@ -194,17 +194,21 @@ void TkaWaveFormat::AssignRecord(const uint8_t* record) {
     std::memcpy(buf_, record, size);
 }
 
-std::string TkaWaveFormat::FormatText() const {
-    std::string prefix;
+std::string TkaWaveFormat::TagName() const {
     codec::FormatTagDetails tag;
     // An extensible record goes by the name of its sub-format, so a 24-bit
     // file reads "PCM: ..." whichever record it was written with.
     uint16_t named = FormatTag();
     if (named == codec::kTagExtensible && ExtraSize() >= 22) named = get16(buf_ + 24);
-    if (codec::formatTagDetails(named, tag) == codec::kOk) prefix = tag.name.substr(0, 48) + ": ";
+    if (codec::formatTagDetails(named, tag) != codec::kOk) return std::string();
+    return tag.name.substr(0, 48);
+}
+
+std::string TkaWaveFormat::FormatText() const {
+    const std::string name = TagName();
     std::string description;
     if (codec::formatDetails(buf_, sizeof buf_, description) != codec::kOk) return std::string();
-    return prefix + description.substr(0, 128);
+    return (name.empty() ? std::string() : name + ": ") + description.substr(0, 128);
 }
 
 bool TkaWaveFormat::Choose(const std::string& title) {

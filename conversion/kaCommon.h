@@ -163,6 +163,9 @@ public:
     void AssignRecord(const uint8_t* record);
     // "Tag name: description", or "" when no codec describes the format.
     std::string FormatText() const;
+    // The codecs' name of the tag (an extensible record's by its
+    // sub-format), or "" when none knows the tag.
+    std::string TagName() const;
     // Lets the user pick a format, starting at this one. True when one was
     // chosen and stored, false when cancelled; a failing chooser raises
     // EACMConversionError.

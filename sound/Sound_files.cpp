@@ -24,12 +24,12 @@ void TSoundfrm::closeFailedOpen() {
 }
 
 // Asks whether to convert a format the editor cannot read; returns 1 when
-// the file was handled. A file the converter could not read either (no RIFF
-// chunks, or no channels) is refused at once instead.
+// the file was handled. A file the converter could not make a sound of
+// either is refused at once instead, with the reason.
 static int askConvert(TSoundfrm* w, const std::string& name, const WaveProbe& pr) {
-    if (!pr.chunked || pr.format.nChannels == 0) {
-        prompts().messageBox("Error", pr.chunked ? "Format seems corrupted." : "Invalid file format.", Buttons::Ok,
-                             Icon::Error);
+    const std::string refusal = pr.conversionRefusal();
+    if (!refusal.empty()) {
+        prompts().messageBox("Error", refusal, Buttons::Ok, Icon::Error);
         w->closeFailedOpenPublic();
         return 0;
     }

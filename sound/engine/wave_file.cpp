@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "sound/engine/formats/format_read.h"
 
 namespace sv {
 
@@ -39,6 +40,13 @@ bool WaveProbe::fitEditorLayout() {
     // can overflow.
     format.nBlockAlign = uint16_t(uint32_t(format.nChannels) * format.wBitsPerSample / 8);
     return format.isSupportedPcm();
+}
+
+std::string WaveProbe::conversionRefusal() const {
+    if (!chunked) return "Invalid file format.";
+    if (format.nChannels == 0) return "Format seems corrupted.";
+    if (format.nChannels > 2) return channelCountRefusal(format.nChannels);
+    return std::string();
 }
 
 WaveProbe probeWave(const std::string& path, bool checkWritable) {

@@ -44,6 +44,12 @@ struct WaveProbe {
     // channels and bits, as some writers store it, is replaced by the one
     // they make.
     bool fitEditorLayout();
+    // Why a file the editor cannot read directly is not offered to the
+    // converter either, as the user is told; empty when the converter may
+    // try it. The converter reads only RIFF chunks, and makes mono and
+    // stereo sounds only: a recorder's surround file would fail there after
+    // the offer, with a cause that is not the real one.
+    std::string conversionRefusal() const;
 };
 
 // Reads what the header says. With checkWritable the file is first opened

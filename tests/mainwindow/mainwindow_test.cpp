@@ -114,9 +114,8 @@ TEST_F(MainWindowTest, RefusedFormatsLeaveNoWindow) {
     start();
     main->ObrirFitxer(false, dir.file("adpcm.wav"));
     EXPECT_TRUE(scripted().sawMessage("Sonvela does not support ADPCM files."));
-    scripted().answer(mrNo);
     main->ObrirFitxer(false, dir.file("three.wav"));
-    EXPECT_EQ(scripted().log.back().caption, "Convert File");
+    EXPECT_EQ(scripted().log.back().text, "The file has 3 channels: only mono and stereo sounds can be opened.");
     main->ObrirFitxer(false, dir.file("tiny.wav"));
     EXPECT_TRUE(scripted().sawMessage("Format seems corrupted."));
     flushDeletes();

@@ -59,11 +59,14 @@ FormatProbe damaged(FormatProbe p, std::string problem) {
     return p;
 }
 
+std::string channelCountRefusal(uint32_t storedChannels) {
+    return "The file has " + std::to_string(storedChannels) + " channels: only mono and stereo sounds can be opened.";
+}
+
 bool checkChannelsAndRate(FormatProbe& p, uint32_t storedChannels) {
     const unsigned channels = p.format.nChannels;
     if (channels != 1 && channels != 2) {
-        p = damaged(p, "The file has " + std::to_string(storedChannels) +
-                           " channels: only mono and stereo sounds can be opened.");
+        p = damaged(p, channelCountRefusal(storedChannels));
         return false;
     }
     if (p.format.nSamplesPerSec == 0) {

@@ -50,6 +50,10 @@ bool openForProbe(const std::string& path, ScopedFd& f, FormatProbe& p);
 // The same probe marked damaged with a message.
 FormatProbe damaged(FormatProbe p, std::string problem);
 
+// What the user is told of a file whose channel count the editor cannot
+// hold (it holds mono and stereo only).
+std::string channelCountRefusal(uint32_t storedChannels);
+
 // Checks what every reader needs of a format before frames can be counted:
 // one or two channels and a rate. Sets the probe damaged when it fails,
 // naming the channel count the file stores (which may be wider than the

@@ -458,9 +458,15 @@ TEST_F(ConverterWindowTest, WideIntegerAndFloatWavesShowTheirFormatAndOpenAsSixt
     std::vector<uint8_t> extFloat = ext24;
     extFloat[0] = 32;
     extFloat[6] = 3;
-    std::vector<uint8_t> d24, d32, dF, dD;
+    std::vector<uint8_t> ext16 = ext24;
+    ext16[0] = 16;
+    // An extensible mono record as recorders write it, with a byte rate left 0.
+    std::vector<uint8_t> e16mono = linearFmt(0xFFFE, 1, 8000, 16, ext16);
+    putU32(e16mono.data() + 8, 0);
+    std::vector<uint8_t> d16, d24, d32, dF, dD;
     for (int i = 0; i < 800; ++i) {
         const int16_t v = int16_t((i % 40) * 1000 - 20000);
+        d16.insert(d16.end(), {uint8_t(v), uint8_t(uint16_t(v) >> 8)});
         d24.insert(d24.end(), {0, uint8_t(v), uint8_t(uint16_t(v) >> 8)});
         d32.insert(d32.end(), {0, 0, uint8_t(v), uint8_t(uint16_t(v) >> 8)});
         const float f = v / 32768.0f;
@@ -485,6 +491,8 @@ TEST_F(ConverterWindowTest, WideIntegerAndFloatWavesShowTheirFormatAndOpenAsSixt
         {"f64.wav", riffWave(linearFmt(3, 2, 8000, 64), dD), 2, "IEEE Float: 8000 Hz, 64 Bit, Stereo"},
         {"e24.wav", riffWave(linearFmt(0xFFFE, 2, 8000, 24, ext24), d24), 2, "PCM: 8000 Hz, 24 Bit, Stereo"},
         {"ef.wav", riffWave(linearFmt(0xFFFE, 1, 8000, 32, extFloat), dF), 1, "IEEE Float: 8000 Hz, 32 Bit, Mono"},
+        {"e16.wav", riffWave(linearFmt(0xFFFE, 2, 8000, 16, ext16), d16), 2, "PCM: 8000 Hz, 16 Bit, Stereo"},
+        {"e16m.wav", riffWave(e16mono, d16), 1, "PCM: 8000 Hz, 16 Bit, Mono"},
     };
     const Case* now = nullptr;
     setConverterDriver([&](TRIFFWaveFileconverterfrm& d) {
@@ -532,8 +540,39 @@ TEST_F(ConverterWindowTest, FilesTheConverterCannotReadAreRefusedWithoutTheQuest
         EXPECT_EQ(scripted().log.size(), 1u) << n;
         EXPECT_TRUE(scripted().sawMessage("Format seems corrupted.")) << n;
     }
+
+    // More channels than a sound holds: refused with the count, whether the
+    // editor or the converter would have read the format.
+    const std::vector<uint8_t> ext6 = {16, 0, 0x3F, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+    writeBytes(dir.file("six.wav"), riffWave(linearFmt(0xFFFE, 6, 48000, 16, ext6), std::vector<uint8_t>(1200, 0)));
+    writeBytes(dir.file("three.wav"), riffWave(linearFmt(1, 3, 48000, 16), std::vector<uint8_t>(600, 0)));
+    for (const auto& [n, count] : {std::pair{"six.wav", 6}, std::pair{"three.wav", 3}}) {
+        scripted().log.clear();
+        main->ObrirFitxer(false, dir.file(n));
+        ASSERT_EQ(scripted().log.size(), 1u) << n;
+        EXPECT_EQ(scripted().log[0].caption, "Error");
+        EXPECT_EQ(scripted().log[0].text,
+                  "The file has " + std::to_string(count) + " channels: only mono and stereo sounds can be opened.");
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(main->childCount(), 0);
+
+    // Chosen in the converter itself: named as what it is, and refused for
+    // its channels, not for a destination format nobody describes.
+    TRIFFWaveFileconverterfrm d;
+    scripted().log.clear();
+    scripted().answerFile(dir.file("six.wav"));
+    d.btnSelectSourceClick();
+    EXPECT_EQ(d.edSourceFormat->text().toStdString(), "PCM: 48000 Hz, 16 Bit, 6 channels");
+    const std::string refusal = "\"" + dir.file("six.wav") +
+                                "\" (PCM: 48000 Hz, 16 Bit, 6 channels) has 6 channels: only mono and stereo sounds "
+                                "can be converted.";
+    EXPECT_EQ(scripted().log.back().text, refusal);
+    scripted().answerFile(dir.file("out.wav"));
+    d.btnSelectDestClick();
+    d.btnStartClick();
+    EXPECT_EQ(scripted().log.back().text, refusal);
+    EXPECT_FALSE(fileExists(dir.file("out.wav")));
 }
 
 TEST_F(ConverterTest, AConversionThatMakesNothingOrCannotBeWrittenSaysSoAndLeavesNoFile) {
@@ -623,4 +662,85 @@ TEST_F(ConverterTest, AConversionThatMakesNothingOrCannotBeWrittenSaysSoAndLeave
                                                   "\" failed: Audio is too large to fit into conversion buffer.");
     }
     EXPECT_EQ(leftovers(), 3);   // the fine copies
+}
+
+TEST_F(ConverterWindowTest, PcmWithAnOddByteRateIsNamedPcmAndConvertsAsTheEditorReadsIt) {
+    std::vector<uint8_t> data;
+    for (int i = 0; i < 1600; ++i) {
+        const int16_t v = int16_t((i % 50) * 900 - 22000);
+        data.insert(data.end(), {uint8_t(v), uint8_t(uint16_t(v) >> 8)});
+    }
+    struct Case {
+        uint32_t byteRate;
+        uint16_t blockAlign;
+    };
+    // Byte rates writers leave 0 or fill with nonsense, and a block align
+    // left 0; everything else of the header is as it should be.
+    for (const Case c : {Case{0, 4}, Case{1, 4}, Case{0x7FFFFFFF, 4}, Case{0xFFFFFFFF, 4}, Case{32000, 0}}) {
+        SCOPED_TRACE(c.byteRate);
+        std::vector<uint8_t> fmt = linearFmt(1, 2, 8000, 16);
+        putU32(fmt.data() + 8, c.byteRate);
+        putU16(fmt.data() + 12, c.blockAlign);
+        const std::string name = dir.file("rate" + std::to_string(c.byteRate) + "_" + std::to_string(c.blockAlign) + ".wav");
+        writeBytes(name, riffWave(fmt, data));
+        // The editor opens it as it is, with no conversion offered.
+        scripted().log.clear();
+        setConverterDriver([](TRIFFWaveFileconverterfrm&) -> int {
+            ADD_FAILURE() << "the converter was offered";
+            return int(mrCancel);
+        });
+        main->ObrirFitxer(false, name);
+        EXPECT_TRUE(scripted().log.empty());
+        ASSERT_FALSE(main->soundWindows().empty());
+        const TSoundfrm* w = main->soundWindows().back();
+        EXPECT_EQ(w->SampleFormat, SampleFormat::pcm(8000, 16, 2));
+        const std::vector<uint8_t> opened(w->Sound.bytes.data(), w->Sound.bytes.data() + w->Sound.bytes.size());
+        EXPECT_EQ(opened, data);
+        // The converter names it PCM and makes the same samples of it.
+        TRIFFWaveFileconverterfrm d;
+        prepare(d, name, pcmCopyName(name));
+        EXPECT_EQ(d.edSourceFormat->text().toStdString(), "PCM: 8000 Hz, 16 Bit, Stereo");
+        d.btnStartClick();
+        EXPECT_TRUE(scripted().sawMessage("Complete"));
+        EXPECT_EQ(wavData(readBytes(pcmCopyName(name))), opened);
+    }
+    // A sample size no codec reads is still refused, for that reason.
+    std::vector<uint8_t> fmt12 = linearFmt(1, 2, 8000, 16);
+    putU16(fmt12.data() + 14, 12);
+    putU32(fmt12.data() + 8, 0);
+    writeBytes(dir.file("b12.wav"), riffWave(fmt12, data));
+    TRIFFWaveFileconverterfrm d;
+    try {
+        prepare(d, dir.file("b12.wav"), dir.file("b12_PCM.wav"));
+        ADD_FAILURE() << "accepted";
+    } catch (const EACMConversionError& e) {
+        EXPECT_STREQ(e.what(), ("\"" + dir.file("b12.wav") + "\" (PCM: 8000 Hz, 12 Bit, 2 channels) cannot be converted "
+                                "to PCM: 8000 Hz, 16 Bit, Stereo: no codec here reads its format.").c_str());
+    }
+}
+
+TEST_F(ConverterTest, AConversionWhoseLastBlocksGiveNoAudioEndsAtOneHundredPercent) {
+    if (!codec::encoderAvailable(codec::kTagMpegLayer3)) GTEST_SKIP() << "no MPEG layer 3 encoder";
+    // MPEG layer 3 in WAVE whose second half is silence a decoder finds no
+    // frame in, as a recorder cut off mid-write leaves it.
+    TkaWaveFormat mp3;
+    const std::string pcm = pcmWav("tone.wav", 2, 44100, 16, 3.0);
+    std::vector<uint8_t> frames = wavData(convertFile(readBytes(pcm), codecHolder(codec::kTagMpegLayer3, 2, 44100)), &mp3);
+    frames.resize(frames.size() * 2, 0);
+    const std::string src = dir.file("cut.wav");
+    writeBytes(src, wavFile(mp3, frames));
+    TRIFFWaveFileconverterfrm d;
+    prepare(d, src, pcmCopyName(src));
+    QString lastBlock;
+    d.kaAudioConvertor1.OnAudioConverted = [&, prev = d.kaAudioConvertor1.OnAudioConverted](
+                                               TkaAudioConvertor* c, const void* p, int32_t n, bool& abort) {
+        prev(c, p, n, abort);
+        lastBlock = d.lblPercent->text();
+    };
+    d.btnStartClick();
+    EXPECT_LT(lastBlock.chopped(1).toInt(), 100);   // the blocks that gave audio end early
+    // Nothing changes the percentage after "Complete" is said.
+    EXPECT_TRUE(scripted().sawMessage("Complete"));
+    EXPECT_EQ(d.lblPercent->text().toStdString(), "100%");
+    EXPECT_EQ(d.ModalResult(), mrOk);
 }

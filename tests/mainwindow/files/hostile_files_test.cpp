@@ -140,14 +140,14 @@ TEST_F(HostileFilesTest, ASmallFileWithAHugeByteRateConvertsWithoutTakingGigabyt
     EXPECT_LT(peakKilobytes() - before, 256 * 1024);
 }
 
-TEST_F(HostileFilesTest, ChannelAndBitCountsWhoseProductOverflowsAreOfferedForConversion) {
+TEST_F(HostileFilesTest, ChannelAndBitCountsWhoseProductOverflowsAreRefusedWithTheChannelCount) {
     auto bytes = canonicalWave(8000, 16, 1, testSignal(16, 1, 100));
     put16(bytes, 22, 0xFFFF);   // channels
     put16(bytes, 34, 0xFFFF);   // bits per sample
     writeBytes(dir.file("huge.wav"), bytes);
-    scripted().answer(mrNo);
     main->ObrirFitxer(false, dir.file("huge.wav"));
-    EXPECT_EQ(scripted().log.back().caption, "Convert File");
+    ASSERT_EQ(scripted().log.size(), 1u);   // no conversion is offered
+    EXPECT_EQ(scripted().log.back().text, "The file has 65535 channels: only mono and stereo sounds can be opened.");
     EXPECT_EQ(openWindows(), 0);
 }
 
