@@ -34,7 +34,11 @@ const char* const kNoDestFormat = "Please select a Valid Destination File Format
 const char* const kNotMp3 =
     "You have selected an Mp3 file extension, but I do not recognise the output format as Mp3, are you sure you "
     "wish to continue?";
-const char* const kReplace = "The file already exists. Do you want to replace it?";
+// The question names the file with its folder: a proposed destination (a
+// sound window's "_PCM" copy) may lie in a folder the user did not pick.
+std::string replaceQuestion(const std::string& path) {
+    return "The file " + absolutePath(path) + " already exists. Do you want to replace it?";
+}
 const char* const kNotEnoughMemory = "Not enough memory for this operation.";
 
 std::function<int(TRIFFWaveFileconverterfrm&)> g_driver;
@@ -377,7 +381,7 @@ void TRIFFWaveFileconverterfrm::btnSelectSourceClick() {
 void TRIFFWaveFileconverterfrm::btnSelectDestClick() {
     FileDialogResult r = prompts().saveDialog(sdSelectDest);
     if (!r.accepted) return;
-    if (fileExists(r.fileName) && !askYesNo(sdSelectDest.title, kReplace, Icon::Warning)) return;
+    if (fileExists(r.fileName) && !askYesNo(sdSelectDest.title, replaceQuestion(r.fileName), Icon::Warning)) return;
     replaceAgreed_ = r.fileName;
     edDest->setText(qs(r.fileName));
     DestFileName = r.fileName;
@@ -427,7 +431,7 @@ void TRIFFWaveFileconverterfrm::btnStartClick() {
     // A destination proposed by the program (a sound window's "_PCM" copy)
     // may be a file of the user's: it is replaced only after the question.
     const std::string dst = ss(edDest->text());
-    if (dst != replaceAgreed_ && fileExists(dst) && !askYesNo(sdSelectDest.title, kReplace, Icon::Warning)) return;
+    if (dst != replaceAgreed_ && fileExists(dst) && !askYesNo(sdSelectDest.title, replaceQuestion(dst), Icon::Warning)) return;
     replaceAgreed_ = dst;   // a file this dialog writes is not asked about again
     // A pair no chain converts is refused before anything is written, and
     // the dialog stays for another choice.

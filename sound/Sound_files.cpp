@@ -25,13 +25,14 @@ void TSoundfrm::closeFailedOpen() {
 
 // Asks whether to convert a format the editor cannot read; returns 1 when
 // the file was handled. A file the converter could not make a sound of
-// either is refused at once instead, with the reason.
+// either is refused at once instead, with the reason: handled too, so the
+// files after it on a command line still open.
 static int askConvert(TSoundfrm* w, const std::string& name, const WaveProbe& pr) {
     const std::string refusal = pr.conversionRefusal();
     if (!refusal.empty()) {
         prompts().messageBox("Error", refusal, Buttons::Ok, Icon::Error);
         w->closeFailedOpenPublic();
-        return 0;
+        return 1;
     }
     bool yes = askYesNo("Convert File",
                         "This WAV File Format is not supported directly.\r Do you want to use WAV File Format "

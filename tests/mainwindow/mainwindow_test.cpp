@@ -49,7 +49,12 @@ TEST_F(MainWindowTest, StartsEmptyWithZeroBoxesAndDefaults) {
 TEST_F(MainWindowTest, CommandLineOpensWaveFilesAndSkipsOthers) {
     std::string a = wav("a.wav", 16, 2, 7000);
     writeBytes(dir.file("b.txt"), {1, 2, 3});
-    start({a, dir.file("b.txt")});
+    // A file refused with its reason is handled: the files after it still open.
+    auto three = canonicalWave(8000, 16, 1, testSignal(16, 1, 100));
+    three[22] = 3;
+    writeBytes(dir.file("three.wav"), three);
+    start({dir.file("three.wav"), a, dir.file("b.txt")});
+    EXPECT_EQ(scripted().log.at(0).text, "The file has 3 channels: only mono and stereo sounds can be opened.");
     ASSERT_EQ(main->childCount(), 1);
     TSoundfrm* w = main->soundWindows()[0];
     EXPECT_EQ(w->FrameCount(), 7000);

@@ -176,7 +176,7 @@ TEST_F(ConverterTest, ConvertsToTheEndWithPercentLevelsAndComplete) {
     };
     scripted().answer(mrYes);   // replace the earlier file
     d.btnStartClick();
-    EXPECT_TRUE(scripted().sawMessage("The file already exists. Do you want to replace it?"));
+    EXPECT_TRUE(scripted().sawMessage("The file " + dir.file("t_PCM.wav") + " already exists. Do you want to replace it?"));
     EXPECT_EQ(d.ModalResult(), mrOk);
     EXPECT_FALSE(d.Running);
     EXPECT_GT(blocks, 1);
@@ -203,7 +203,7 @@ TEST_F(ConverterTest, AnExistingProposedDestinationIsReplacedOnlyAfterTheQuestio
     prepare(d, src, pcmCopyName(src));
     scripted().answer(mrNo);
     d.btnStartClick();
-    EXPECT_TRUE(scripted().sawMessage("The file already exists. Do you want to replace it?"));
+    EXPECT_TRUE(scripted().sawMessage("The file " + dir.file("q_PCM.wav") + " already exists. Do you want to replace it?"));
     EXPECT_FALSE(scripted().sawMessage("Complete"));
     EXPECT_EQ(readBytes(dir.file("q_PCM.wav")), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_FALSE(d.Running);
@@ -218,7 +218,7 @@ TEST_F(ConverterTest, AnExistingProposedDestinationIsReplacedOnlyAfterTheQuestio
     EXPECT_EQ(d.ModalResult(), mrOk);
     EXPECT_GT(readBytes(dir.file("q_PCM.wav")).size(), 44u);
     for (size_t i = asked; i < scripted().log.size(); ++i)
-        EXPECT_NE(scripted().log[i].text, "The file already exists. Do you want to replace it?");
+        EXPECT_EQ(scripted().log[i].text.find("already exists"), std::string::npos);
 }
 
 TEST_F(ConverterTest, StopEndsAfterTheCurrentBlockAndExitWaitsForTheEnd) {
