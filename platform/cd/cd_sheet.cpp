@@ -382,11 +382,13 @@ void checkCue(const std::string& sheet, std::vector<std::string>& lines, CdSheet
         // Any text will do, none included: libcdio keeps it as it is.
         if (cdTextWords().count(word)) continue;
         upperCaseOnly(word, words, line, "cue sheet");
-        const std::vector<std::string> f = fields(rest, line);
         if (cueWordsLeftOut().count(word)) {
             lines[n].clear();
             out.needsCopy = true;
-        } else if (word == "CATALOG") {
+            continue;
+        }
+        const std::vector<std::string> f = fields(rest, line);
+        if (word == "CATALOG") {
             if (tracks > 0) refuse(line, "CATALOG comes after the first TRACK");
             expectCount(f, 1, 1, line, word);
             if (f[0].size() != 13 || !allDigits(f[0])) refuse(line, "CATALOG is not 13 digits");
