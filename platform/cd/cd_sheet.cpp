@@ -491,7 +491,11 @@ void checkToc(const std::string& sheet, std::vector<std::string>& lines, CdSheet
         w.insert(subchannels.begin(), subchannels.end());
         return w;
     }();
+    // libcdio sizes a track of these kinds without a length by a division
+    // that fails: the process dies of SIGFPE.
+    static const std::set<std::string> lengthNeeded = {"MODE2", "MODE2_FORM1", "MODE2_FORM2"};
     int tracks = 0;
+    std::string trackMode;
     bool trackFile = false;
     std::string name;         // the music file as the first FILE names it
     int64_t sectors = -1;
@@ -531,6 +535,7 @@ void checkToc(const std::string& sheet, std::vector<std::string>& lines, CdSheet
             if (f.size() == 2 && !subchannels.count(f[1]))
                 refuse(line, "track " + twoDigits(tracks + 1) + " has the unknown sub-channel kind " + quoted(f[1]));
             ++tracks;
+            trackMode = f[0];
             trackFile = false;
             trackLine = line;
         } else if (tracks == 0) {
@@ -551,6 +556,9 @@ void checkToc(const std::string& sheet, std::vector<std::string>& lines, CdSheet
             if (trackFile) refuse(line, "track " + twoDigits(tracks) + " has a second FILE line");
             expectCount(f, 2, 3, line, word);
             if (f[0].empty()) refuse(line, word + " names no file");
+            if (f.size() == 2 && lengthNeeded.count(trackMode))
+                cannotPlay(line, "track " + twoDigits(tracks) + " is a " + trackMode + " track whose " + word +
+                                     " line gives no length, which the disc reader cannot take");
             // libcdio looks for a relative name from the working folder;
             // the user, and this program, beside the sheet.
             if (name.empty()) {

@@ -372,6 +372,12 @@ TEST_F(CdImageTest, ASheetOutOfOrderIsRefusedWithItsFault) {
         {"disc.toc", "CD_DA\nTRACK AUDIO\nFILE \"disc.bin\" 0 00:01:00\nTRACK AUDIO\nFILE \"other.bin\" 0\n",
          "line 5: a second music file, \"other.bin\": this program plays a disc image held in one music file",
          "cannot be played"},
+        // A data track's length left to the disc reader, which it computes
+        // by a division by zero (found by fuzzing).
+        {"disc.toc", "// a todsaractTG \"01234567890\nTRACK  MODE2\nNO COPY\nPRE_EMPHASIS\n\nPREGAP 00:00:05\n"
+                     "FILE \"disc.bin\" 00:02:15\nSTART 00:00:20\n",
+         "line 7: track 01 is a MODE2 track whose FILE line gives no length, which the disc reader cannot take",
+         "cannot be played"},
         // Words in lower case, which the disc reader does not know.
         {"disc.cue", "file \"disc.bin\" binary\ntrack 01 audio\nindex 01 00:00:00\n",
          "line 1: \"file\" is not in upper case: the words of a cue sheet must be upper case (\"FILE\")",
