@@ -127,16 +127,37 @@ void sv::fuzz::writeSeeds(const std::string& folder) {
                       "    SONGWRITER \"\"\n    PERFORMER\n    INDEX 01 00:00:00\n");
     text("mark.cue", "\xEF\xBB\xBFREM GENRE Pop\nFILE \"disc.bin\" BINARY\n" + tracks);
     text("mark.toc", "\xEF\xBB\xBF" + tocSheet(kTracks, "disc.bin"));
+    // As other programs write them: music under a name of its own, a
+    // CD-TEXT file and its sizes, indexes of one digit, words in lower
+    // case, one music file per track, UTF-16 text.
+    text("image.cue", "FILE \"album.img\" BINARY\n" + tracks);
+    text("cdtext.cue", "CDTEXTFILE \"disc.cdt\"\nSIZE_INFO \"0x80\"\nTOC_INFO \"x\"\nTOC_INFO2 \"y\"\n"
+                       "FILE \"disc.bin\" BINARY\n" + tracks);
+    text("onedigit.cue", "FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 1 0:0:0\nTRACK 02 AUDIO\nINDEX 1 0:1:0\n");
+    text("lower.cue", "file \"disc.bin\" binary\n  track 01 audio\n    index 01 00:00:00\n");
+    text("multi.cue", "FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nFILE \"album.img\" BINARY\n"
+                      "TRACK 02 AUDIO\nINDEX 01 00:00:00\n");
+    std::string unicode = "\xFF\xFE";
+    auto add = [&](const std::string& ascii) {
+        for (char c : ascii) unicode += {c, '\0'};
+    };
+    add("TITLE \"");
+    unicode += "\x3C\xD8\xB5\xDF";   // a character beyond the first 65536, as two units
+    add("\"\r\nFILE \"disc.bin\" BINARY\r\n" + tracks);
+    text("unicode.cue", unicode);
     text("cdtext.toc", "CD_DA\nCD_TEXT {\n  LANGUAGE_MAP {\n    0 : EN\n  }\n  LANGUAGE 0 {\n    TITLE \"Disc\"\n"
                        "  }\n}\n" + tocSheet(kTracks, "disc.bin").substr(6));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The music every sheet names as "disc.bin", once; the sheets beside it.
-    // A toc sheet's music file is looked for in the working folder.
-    // The copies of sheets with a byte-order mark go there too.
+    // The private copies of sheets go there too.
     static const bool music = [] {
         test::writeCdImage(fuzz::scratch(), "disc", kTracks);
+        // The same music under a name of its own, for sheets whose FILE
+        // names it.
+        test::writeCdImage(fuzz::scratch(), "album", kTracks);
+        ::rename((fuzz::scratch() + "album.bin").c_str(), (fuzz::scratch() + "album.img").c_str());
         ::setenv("TMPDIR", fuzz::scratch().c_str(), 1);
         return ::chdir(fuzz::scratch().c_str()) == 0;
     }();

@@ -20,6 +20,7 @@
 #include "mainwindow/tool_icons.h"
 #include "platform/activity.h"
 #include "platform/audio/wave_out.h"
+#include "platform/cd/cd_sheet_copy.h"
 #include "platform/exedir.h"
 #include "platform/paths.h"
 #include "platform/prompts.h"
@@ -164,6 +165,8 @@ void TSVMainfrm::FormCreate() {
     ExeDir = exeDir();
     // Undo steps of unsaved sounds that a killed run left behind.
     UndoStore::removeStaleFiles(ExeDir);
+    // And the private copies of disc image sheets of killed runs.
+    removeStaleCdSheetCopies();
     setWindowTitle("Sonvela");
     resize(800, 600);
     move(190, 112);

@@ -8,11 +8,12 @@
 #include <cdio/paranoia/cdda.h>
 #include <cdio/paranoia/paranoia.h>
 
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 
-#include "platform/cd/cd_sheet.h"
+#include "platform/cd/cd_sheet_copy.h"
 #include "platform/little_endian.h"
 
 namespace sv {
@@ -53,10 +54,12 @@ CdIo_t* openSource(const std::string& source, bool& image, std::string& refusal,
     // A sheet reaches libcdio only once it is checked: its readers trust
     // what they read.
     const CdSheetCheck sheet = checkCdSheet(source);
-    if (sheet.verdict == CdSheetCheck::Refused) refusal = sheet.message;
-    if (sheet.verdict != CdSheetCheck::Readable) return nullptr;
-    std::string path = source;
-    if (sheet.byteOrderMark) {
+    if (sheet.verdict == CdSheetCheck::Refused) {
+        refusal = sheet.message;
+        return nullptr;
+    }
+    std::string path = sheet.sheet.empty() ? source : sheet.sheet;
+    if (sheet.needsCopy) {
         copy = CdSheetCopy::make(sheet, refusal);
         if (!copy) return nullptr;
         path = copy->sheet();
@@ -65,25 +68,23 @@ CdIo_t* openSource(const std::string& source, bool& image, std::string& refusal,
     // plain file would open as a drive that cannot read anything. A sheet
     // libcdio does not take is not tried as anything else.
     driver_id_t driver = DRIVER_UNKNOWN;
-    switch (cdSheetKind(path)) {
-        case CdSheetKind::Cue:
-            if (char* bin = cdio_is_cuefile(path.c_str())) {
-                cdio_free(bin);
-                driver = DRIVER_BINCUE;
-            }
-            break;
-        case CdSheetKind::Toc:
-            if (cdio_is_tocfile(path.c_str())) driver = DRIVER_CDRDAO;
-            break;
-        case CdSheetKind::Bin:
-            driver = DRIVER_BINCUE;
-            break;
-        case CdSheetKind::None:
-            if (cdio_is_nrg(path.c_str())) driver = DRIVER_NRG;
-            break;
+    if (sheet.sheet.empty()) {
+        if (cdio_is_nrg(path.c_str())) driver = DRIVER_NRG;
+    } else if (sheet.toc) {
+        if (cdio_is_tocfile(path.c_str())) driver = DRIVER_CDRDAO;
+    } else if (char* bin = cdio_is_cuefile(path.c_str())) {
+        cdio_free(bin);
+        driver = DRIVER_BINCUE;
     }
-    if (driver == DRIVER_UNKNOWN) return nullptr;
-    return cdio_open(path.c_str(), driver);
+    CdIo_t* cdio = driver == DRIVER_UNKNOWN ? nullptr : cdio_open(path.c_str(), driver);
+    if (cdio) return cdio;
+    // An image is a disc, never an empty tray: a sheet the check passed, or
+    // an NRG image, that libcdio still turns away is said to be so.
+    if (!sheet.sheet.empty())
+        refusal = cdSheetCannotBePlayed(sheet.sheet, "the disc reader does not take it");
+    else if (source.size() > 4 && ::strcasecmp(source.c_str() + source.size() - 4, ".nrg") == 0)
+        refusal = "The CD image \"" + source + "\" cannot be played: the disc reader does not take it.";
+    return nullptr;
 }
 
 void noProgress(long, paranoia_cb_mode_t) {}

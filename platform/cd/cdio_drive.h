@@ -9,7 +9,7 @@
 
 #include "platform/cd/cd_drive.h"
 #include "platform/cd/cd_playback.h"
-#include "platform/cd/cd_sheet.h"
+#include "platform/cd/cd_sheet_copy.h"
 
 typedef struct _CdIo CdIo_t;
 

@@ -4,17 +4,26 @@
 
 #include <QApplication>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 
 #include "mainwindow/SonvelaMain.h"
 #include "mainwindow/SonvelaMain_cd.h"
 #include "platform/audio/audio_backend.h"
 #include "platform/audio/wave_notices.h"
 #include "platform/cd/cd_commands.h"
+#include "platform/cd/cd_sheet_copy.h"
 #include "platform/cd/cdio_drive.h"
 #include "platform/prompts.h"
 #include "tests/support/cd_image.h"
 #include "tests/support/scripted_prompts.h"
+#include "tests/support/wave_fixtures.h"
 
 using namespace sv;
 using namespace sv::test;
@@ -142,6 +151,64 @@ TEST_F(CdDiscTest, AnEjectedImageComesBackWhenPlayOrThePanelClosesTheTray) {
     mciSendString("status cdaudio media present", answer);
     EXPECT_EQ(answer, "true");
     EXPECT_EQ(scripted().messages(), std::vector<std::string>{});
+}
+
+// A run killed while it plays a disc image leaves the private copy of its
+// sheet behind; the next start removes it, and nothing else: the copy of a
+// run still playing, and a folder the user made under a name of that
+// shape, stay.
+TEST_F(CdDiscTest, SheetCopiesOfKilledRunsGoAtTheNextStart) {
+    const CdImage img = writeCdImage(dir.path(), "disc", {3 * F, 2 * F});
+    // A mixed-case name: libcdio reads it through a copy.
+    const std::string sheet = dir.file("Disc.Cue");
+    writeBytes(sheet, readBytes(img.cue));
+    const std::string tmp = dir.file("tmp/");
+    ::mkdir(tmp.c_str(), 0700);
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    auto folders = [&] {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(tmp)) names.insert(e.path().filename());
+        return names;
+    };
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    auto playing = [&] {
+        const pid_t run = ::fork();
+        if (run == 0) {
+            CdioDrive drive(sheet);
+            CdToc toc;
+            if (drive.readToc(toc) != kCdOk) ::_exit(1);
+            (void)!::write(ready[1], "x", 1);
+            for (;;) ::pause();
+        }
+        char c = 0;
+        EXPECT_EQ(::read(ready[0], &c, 1), 1);
+        return run;
+    };
+    const pid_t killed = playing();
+    const std::set<std::string> killedCopy = folders();
+    ASSERT_EQ(killedCopy.size(), 1u);
+    ::kill(killed, SIGKILL);
+    ::waitpid(killed, nullptr, 0);
+    const pid_t running = playing();
+    const std::string mine = tmp + "sonvela-sheet-Mine01";
+    ::mkdir(mine.c_str(), 0700);
+    writeBytes(mine + "/disc.cue", {'m', 'y', '\n'});
+    ASSERT_EQ(folders().size(), 3u);
+
+    start();
+    std::set<std::string> left = folders();
+    EXPECT_EQ(left.count(*killedCopy.begin()), 0u) << "the killed run's copy stays";
+    EXPECT_EQ(left.size(), 2u) << "the running program's copy or the user's folder is gone";
+    EXPECT_EQ(readBytes(mine + "/disc.cue"), (std::vector<uint8_t>{'m', 'y', '\n'}));
+
+    ::kill(running, SIGKILL);
+    ::waitpid(running, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    removeStaleCdSheetCopies();
+    EXPECT_EQ(folders(), std::set<std::string>{"sonvela-sheet-Mine01"});
+    ::unsetenv("TMPDIR");
 }
 
 } // namespace

@@ -99,18 +99,50 @@ TEST_F(CdImageTest, TheImageIsADiscWithItsTracks) {
     EXPECT_EQ(ask("status cdaudio mode"), "stopped");
 }
 
+// A sheet saved by an editor as "Unicode": UTF-16 with its byte-order mark.
+std::string utf16(const std::u16string& text, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t c : text) {
+        const char hi = char(c >> 8), lo = char(c & 0xFF);
+        out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    return out;
+}
+
 // Sheets as burning and ripping programs write them, and as users keep
-// them, all laying out the fixture's music: each plays its tracks.
+// them, all laying out the fixture's music: each plays its tracks, read
+// from the music its FILE line names (or, where that is not there, from
+// the file named like the sheet), from a working folder that is not the
+// sheet's and holds other music under the same names.
 TEST_F(CdImageTest, SheetsAsProgramsWriteThemPlayTheirTracks) {
     const std::string music = dir.file("disc.bin");
-    for (const char* copy : {"DISC.BIN", "My Album.bin", "marked.bin"}) writeBytes(dir.file(copy), readBytes(music));
+    std::vector<uint8_t> other = readBytes(music);
+    for (uint8_t& b : other) b ^= 0x55;
+    for (const char* copy : {"DISC.BIN", "My Album.bin", "marked.bin", "album.img", "Mixed.Bin", "Unicode.bin"})
+        writeBytes(dir.file(copy), readBytes(music));
+    // Music named like a sheet whose FILE names the fixture's.
+    writeBytes(dir.file("named.bin"), other);
+    const std::string elsewhere = dir.file("elsewhere");
+    ::mkdir(elsewhere.c_str(), 0700);
+    for (const char* decoy : {"disc.bin", "album.img", "Mixed.Bin"}) writeBytes(elsewhere + "/" + decoy, other);
+    char here[4096];
+    ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(::chdir(elsewhere.c_str()), 0);
+
     const std::string bom = "\xEF\xBB\xBF";
     const std::string tracks = "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:02:00\n"
                                "  TRACK 03 AUDIO\n    INDEX 01 00:05:00\n";
+    const std::u16string tracks16 = u"  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n  TRACK 02 AUDIO\r\n"
+                                    u"    INDEX 01 00:02:00\r\n  TRACK 03 AUDIO\r\n    INDEX 01 00:05:00\r\n";
     auto crlf = [](std::string s) {
         for (size_t at = 0; (at = s.find('\n', at)) != std::string::npos; at += 2) s.insert(at, 1, '\r');
         return s;
     };
+    // As a disc reader writes it: comments, flags, the music by its name.
+    const std::string readerToc = "CD_DA\n\n// Track 1\nTRACK AUDIO\nNO COPY\nNO PRE_EMPHASIS\nTWO_CHANNEL_AUDIO\n"
+                                  "FILE \"disc.bin\" 0 00:02:00\n\n// Track 2\nTRACK AUDIO\n"
+                                  "FILE \"disc.bin\" 00:02:00 00:03:00\n\n// Track 3\nTRACK AUDIO\n"
+                                  "FILE \"disc.bin\" 00:05:00 00:01:37\n";
     const std::pair<const char*, std::string> sheets[] = {
         // A ripper's: remarks, catalog, ISRC, flags, index 00 pregaps, CRLF.
         {"disc.cue", crlf("REM GENRE \"Pop\"\nREM DATE 1999\nREM DISCID 2A0B1C03\nREM COMMENT \"ripper 1.0\"\n"
@@ -123,12 +155,25 @@ TEST_F(CdImageTest, SheetsAsProgramsWriteThemPlayTheirTracks) {
         {"disc.cue", "FILE \"disc.bin\" BINARY\n\tTRACK 01 AUDIO\n\t\tINDEX 01 00:00:00\n\tTRACK 02 AUDIO\n"
                      "\t\tPREGAP 00:02:00\n\t\tINDEX 01 00:02:00\n\tTRACK 03 AUDIO\n\t\tFLAGS 4CH\n"
                      "\t\tINDEX 01 00:05:00\n"},
+        // Another burner's: a CD-TEXT file, there or not, and the CD-TEXT
+        // sizes and tables.
+        {"disc.cue", "CDTEXTFILE \"disc.cdt\"\nFILE \"disc.bin\" BINARY\n" + tracks},
+        {"disc.cue", "REM CD-TEXT\nSIZE_INFO \"0x80, 0x00, 0x00\"\nTOC_INFO \"x\"\nTOC_INFO2 \"y\"\n"
+                     "CDTEXTFILE x.cdt\nFILE \"disc.bin\" BINARY\n" + tracks},
+        // Index numbers and times of one digit.
+        {"disc.cue", "FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 1 0:0:0\nTRACK 02 AUDIO\nINDEX 0 0:1:5\n"
+                     "INDEX 1 0:2:0\nTRACK 03 AUDIO\nINDEX 1 00:05:00\n"},
         // Latin-1 titles and names.
         {"disc.cue", "TITLE \"Caf\xE9 de l'\xC9t\xE9\"\nPERFORMER \"Bj\xF6rn\"\nFILE \"disc.bin\" BINARY\n"
                      "  TRACK 01 AUDIO\n    SONGWRITER \"Fran\xE7ois\"\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n"
                      "    TITLE \"\xC0 bient\xF4t\"\n    INDEX 01 00:02:00\n  TRACK 03 AUDIO\n    INDEX 01 00:05:00\n"},
-        // An upper-case pair, from a system that writes names so.
+        // Upper-case and mixed-case pairs, from systems that write names so.
         {"DISC.CUE", "FILE \"DISC.BIN\" BINARY\n" + tracks},
+        {"Mixed.Cue", "FILE \"Mixed.Bin\" BINARY\n" + tracks},
+        {"Mixed.Cue", "FILE \"Lost.bin\" BINARY\n" + tracks},
+        // Music under a name of its own, and under another sheet's name.
+        {"album.cue", "FILE \"album.img\" BINARY\n" + tracks},
+        {"named.cue", "FILE \"disc.bin\" BINARY\n" + tracks},
         // Renamed after burning, from another system, in another case.
         {"My Album.cue", "FILE \"Original Name.bin\" BINARY\n" + tracks},
         {"My Album.cue", "FILE \"C:\\Users\\me\\Music\\My Album.bin\" BINARY\n" + tracks},
@@ -143,8 +188,14 @@ TEST_F(CdImageTest, SheetsAsProgramsWriteThemPlayTheirTracks) {
                              "FILE \"" + music + "\" 0 00:02:00\n\n// Track 2\nTRACK AUDIO\nFILE \"" + music +
                              "\" 00:02:00 00:03:00\n\n// Track 3\nTRACK AUDIO\nFILE \"" + music +
                              "\" 00:05:00 00:01:37\n"},
+        // Saved as UTF-16, little- and big-endian, with titles beyond Latin-1.
+        {"Unicode.cue", utf16(u"TITLE \"Caf\u00E9 \U0001F3B5\"\r\nFILE \"Unicode.bin\" BINARY\r\n" + tracks16, false)},
+        {"Unicode.cue", utf16(u"PERFORMER \"\u00C5sa\"\r\nFILE \"disc.bin\" BINARY\r\n" + tracks16, true)},
+        // A disc reader's toc, its music named from its folder.
+        {"reader.toc", readerToc},
+        {"Reader.Toc", readerToc},
     };
-    // The copy libcdio reads of a sheet with a mark goes with the drive.
+    // The copy libcdio reads of a sheet goes with the drive.
     const std::string tmp = dir.file("tmp");
     ::mkdir(tmp.c_str(), 0700);
     ::setenv("TMPDIR", tmp.c_str(), 1);
@@ -167,13 +218,14 @@ TEST_F(CdImageTest, SheetsAsProgramsWriteThemPlayTheirTracks) {
         EXPECT_EQ(::rmdir(tmp.c_str()), 0) << "the copy of the sheet is left behind";
         ::mkdir(tmp.c_str(), 0700);
     }
+    ASSERT_EQ(::chdir(here), 0);
     // Where no copy can be made, the message says why one was needed.
     ::rmdir(tmp.c_str());
     write("tmp", "a file, not a folder");
     use(dir.file("marked.cue"));
     EXPECT_EQ(refusal(), "The CD image sheet \"" + dir.file("marked.cue") +
-                             "\" cannot be played: it begins with a UTF-8 byte-order mark, and no copy without it "
-                             "could be made in \"" + tmp + "\": Not a directory.");
+                             "\" cannot be played: the disc reader reads it through a copy, and none could be made "
+                             "in \"" + tmp + "\": Not a directory.");
     ::unsetenv("TMPDIR");
 }
 
@@ -265,6 +317,15 @@ TEST_F(CdImageTest, AnImageWithoutItsMusicOrADriveGoneWhilePlayingIsNoHarm) {
     EXPECT_EQ(refusal(), "The CD image sheet \"" + dir.file("disc.toc") +
                              "\" cannot be played: its music file is not there (looked for \"" + dir.file("gone.bin") +
                              "\").");
+    // A toc sheet's music by its name is looked for beside it.
+    use(write("disc.toc", "CD_DA\nTRACK AUDIO\nFILE \"gone.bin\" 0\n"));
+    EXPECT_EQ(refusal(), "The CD image sheet \"" + dir.file("disc.toc") +
+                             "\" cannot be played: its music file is not there (looked for \"" + dir.file("gone.bin") +
+                             "\").");
+    // An image's music without its sheet is no empty tray either.
+    use(write("lone.bin", std::string(2352, '\1')));
+    EXPECT_EQ(refusal(), "The CD image \"" + dir.file("lone.bin") + "\" cannot be played: it is read through its "
+                         "cue sheet, and \"" + dir.file("lone.cue") + "\" is not there.");
 }
 
 // libcdio's sheet readers write outside their track table for a track
@@ -279,6 +340,10 @@ TEST_F(CdImageTest, ASheetOutOfOrderIsRefusedWithItsFault) {
     };
     const std::string file = "FILE \"disc.bin\" BINARY\n";
     write("other.bin", std::string(2352 * 10, '\1'));
+    // Refused from another working folder as from the sheet's.
+    char here[4096];
+    ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(::chdir("/"), 0);
     std::string hundred = file;
     for (int t = 1; t <= 100; ++t)
         hundred += "TRACK " + std::to_string(t) + " AUDIO\nINDEX 01 " + cdTimeText(t) + "\n";
@@ -293,10 +358,43 @@ TEST_F(CdImageTest, ASheetOutOfOrderIsRefusedWithItsFault) {
         {"disc.cue", hundred, "line 200: a disc holds at most 99 tracks"},
         {"disc.toc", "CD_DA\nISRC \"ABCDE1234567\"\nTRACK AUDIO\nFILE \"disc.bin\" 0\n",
          "line 2: \"ISRC\" comes before the first TRACK"},
-        // The music is read from the file named like the sheet, not from
-        // another one that is there.
-        {"disc.cue", "FILE \"other.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n",
-         "line 1: FILE names \"other.bin\", but the music is read from the file named like the sheet, \"disc.bin\""},
+        // The times are those of the music FILE names, not of the longer
+        // one named like the sheet.
+        {"disc.cue", "FILE \"other.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:02:00\n",
+         "line 5: INDEX 01 of track 02 (00:02:00) lies beyond the end of \"other.bin\" (00:00:10)"},
+        {"disc.toc", "CD_DA\nTRACK AUDIO\nFILE \"other.bin\" 0 00:00:10\nTRACK AUDIO\nFILE \"other.bin\" 00:00:10\n",
+         "line 5: the start of track 02 (00:00:10) lies beyond the end of \"other.bin\" (00:00:10)"},
+        // One music file per track, as some rippers write them.
+        {"multi.cue", "FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nFILE \"other.bin\" BINARY\n"
+                      "TRACK 02 AUDIO\nINDEX 01 00:00:00\n",
+         "line 4: a second music file, \"other.bin\": this program plays a disc image held in one music file",
+         "cannot be played"},
+        {"disc.toc", "CD_DA\nTRACK AUDIO\nFILE \"disc.bin\" 0 00:01:00\nTRACK AUDIO\nFILE \"other.bin\" 0\n",
+         "line 5: a second music file, \"other.bin\": this program plays a disc image held in one music file",
+         "cannot be played"},
+        // A data track's length left to the disc reader, which it computes
+        // by a division by zero (found by fuzzing).
+        {"disc.toc", "// a todsaractTG \"01234567890\nTRACK  MODE2\nNO COPY\nPRE_EMPHASIS\n\nPREGAP 00:00:05\n"
+                     "FILE \"disc.bin\" 00:02:15\nSTART 00:00:20\n",
+         "line 7: track 01 is a MODE2 track whose FILE line gives no length, which the disc reader cannot take",
+         "cannot be played"},
+        // Words in lower case, which the disc reader does not know.
+        {"disc.cue", "file \"disc.bin\" binary\ntrack 01 audio\nindex 01 00:00:00\n",
+         "line 1: \"file\" is not in upper case: the words of a cue sheet must be upper case (\"FILE\")",
+         "cannot be played"},
+        {"disc.cue", "FILE \"disc.bin\" Binary\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n",
+         "line 1: \"Binary\" is not in upper case: the words of a cue sheet must be upper case (\"BINARY\")",
+         "cannot be played"},
+        {"disc.toc", "CD_DA\ntrack audio\nFILE \"disc.bin\" 0\n",
+         "line 2: \"track\" is not in upper case: the words of a toc sheet must be upper case (\"TRACK\")",
+         "cannot be played"},
+        // Text that is not plain: UTF-16 cut short or without its mark.
+        {"disc.cue", std::string("\xFF\xFE" "F\0I\0L\0E\0\n\0\x00\xD8", 14),
+         "line 2: it is UTF-16 text with a broken character, and the sheet must be saved as plain text (UTF-8 or "
+         "ANSI)", "cannot be played"},
+        {"disc.cue", std::string("F\0I\0L\0E\0", 8),
+         "line 1: it holds a NUL character, and the sheet must be saved as plain text (UTF-8 or ANSI)",
+         "cannot be played"},
         // Titles in a toc sheet, where it keeps them for the disc.
         {"disc.toc",
          "CD_DA\nCD_TEXT {\n  LANGUAGE_MAP {\n    0 : EN\n  }\n  LANGUAGE 0 {\n    TITLE \"Album\"\n  }\n}\n"
@@ -308,6 +406,7 @@ TEST_F(CdImageTest, ASheetOutOfOrderIsRefusedWithItsFault) {
         use(sheet);
         EXPECT_EQ(refusal(), "The CD image sheet \"" + sheet + "\" " + c.verdict + ": " + c.fault + ".") << c.sheet;
     }
+    ASSERT_EQ(::chdir(here), 0);
 }
 
 TEST(CdNoDrive, EveryCommandSaysThereIsNoDrive) {
