@@ -17,6 +17,7 @@
 #include "platform/program_groups.h"
 #include "platform/registry.h"
 #include "installer/icon_theme.h"
+#include "installer/uninstall_steps.h"
 
 namespace sv::install {
 
@@ -103,6 +104,10 @@ int copyFile(const std::string& source, const std::string& target, bool makeWrit
     if (::fstat(in.fd, &st) != 0) return errno;
     if (!S_ISREG(st.st_mode)) return EISDIR;
     failed = target;
+    // A link in the target's place would have the copy written into the
+    // file it leads to, which may be anywhere: setup replaces plain files.
+    struct stat tst;
+    if (::lstat(target.c_str(), &tst) == 0 && S_ISLNK(tst.st_mode)) return ELOOP;
     SafeFileWriter out;
     if (int e = out.open(target)) return e;
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -217,31 +222,9 @@ bool isAsRecorded(const InstalledFile& f) {
     return fd.fd >= 0 && matchesRecord(fd.fd, f);
 }
 
-namespace {
-
-// The checksum of a regular file, "" when it is none or cannot be read.
-std::string sha256Of(const std::string& path) {
-    ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    return fd.fd < 0 ? std::string() : fileSha256(fd.fd);
-}
-
-} // namespace
-
 FilesInTheWay filesInTheWay(const std::string& target, const std::string& source) {
-    std::vector<InstalledFile> recorded;
-    std::vector<std::string> folders;
-    Registry reg(RegistryRoot::LocalMachine);
-    if (reg.openKey(kUninstallKey, false)) {
-        for (const std::string& line : splitLines(reg.readString(kInstalledFilesValue))) {
-            InstalledFile f;
-            if (parseInstalledFile(line, f)) recorded.push_back(f);
-        }
-        folders = splitLines(reg.readString("InstallLocations"));
-        folders.push_back(reg.readString("InstallLocation"));
-        for (std::string& f : folders)
-            if (!f.empty() && f.back() != '/') f += '/';
-    }
-    const bool installedHere = std::find(folders.begin(), folders.end(), target) != folders.end();
+    const Installation inst = findInstallation();
+    const bool installedHere = std::find(inst.folders.begin(), inst.folders.end(), target) != inst.folders.end();
     FilesInTheWay found;
     for (const InstallFile& pf : installFiles()) {
         const std::string path = target + pf.name;
@@ -251,14 +234,21 @@ FilesInTheWay filesInTheWay(const std::string& target, const std::string& source
             found.special.push_back(pf.name);
             continue;
         }
-        const std::string sha = sha256Of(path);
-        const bool ours =
-            !sha.empty() &&
-            (std::any_of(recorded.begin(), recorded.end(),
-                         [&](const InstalledFile& f) {
-                             return f.path == path && f.size == uint64_t(st.st_size) && f.sha256 == sha;
-                         }) ||
-             (installedHere && sha == sha256Of(source + pf.name)));
+        // One open file answers every question, so that the size and the
+        // checksum are of the same file.
+        const ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        bool ours = fd.fd >= 0 && std::any_of(inst.files.begin(), inst.files.end(), [&](const InstalledFile& f) {
+                        return f.path == path && matchesRecord(fd.fd, f);
+                    });
+        if (!ours && fd.fd >= 0 && installedHere) {
+            const ScopedFd shipped(::open((source + pf.name).c_str(), O_RDONLY | O_CLOEXEC));
+            struct stat own, ship;
+            if (shipped.fd >= 0 && ::fstat(fd.fd, &own) == 0 && ::fstat(shipped.fd, &ship) == 0 &&
+                own.st_size == ship.st_size) {
+                const std::string sha = fileSha256(fd.fd);
+                ours = !sha.empty() && sha == fileSha256(shipped.fd);
+            }
+        }
         if (!ours) found.users.push_back(pf.name);
     }
     return found;

@@ -58,7 +58,8 @@ void removeEmptyFolders(std::vector<std::string> folders);
 // with the source's permissions (plus the user's write permission when
 // makeWritable). 0, or the errno of the failure; failedPath, when given,
 // receives the path that failed (the source or the target); sha256, when
-// given, the checksum of the bytes copied (lower-case hexadecimal).
+// given, the checksum of the bytes copied (lower-case hexadecimal). A link
+// in the target's place is refused (ELOOP), never written through.
 int copyFile(const std::string& source, const std::string& target, bool makeWritable,
              std::string* failedPath = nullptr, std::string* sha256 = nullptr);
 // The checksum of the bytes of a regular file open for reading, as

@@ -350,7 +350,7 @@ void removeProgramFiles(const Installation& inst, bool removeSettings, Uninstall
     // while files are left that only a readable record could tell from the
     // user's. A file shown not to be Sonvela's never keeps it.
     report.entryKept = !report.failed.empty() || !report.unrecorded.empty() || !report.inHome.empty() ||
-                       (!report.unknown.empty() && (!report.hasRecord || report.recordDamaged));
+                       report.unknownAwaitRecord();
     if (!report.entryKept) {
         if (recordedUninstaller) {
             if (removeRecorded(*recordedUninstaller, report)) removed(uninstaller);
@@ -393,7 +393,7 @@ std::string reportText(const UninstallReport& report) {
     // setup may record afresh: what the user can do to finish the removal.
     const bool programFilesLeft = !report.inHome.empty() || !report.unrecorded.empty();
     const bool recordable =
-        !report.unrecorded.empty() || (!report.unknown.empty() && (!report.hasRecord || report.recordDamaged));
+        !report.unrecorded.empty() || report.unknownAwaitRecord();
     // Only files shown to be Sonvela's are called its program files.
     const bool shown = programFilesLeft || !report.failed.empty();
     const std::string partly =

@@ -75,6 +75,9 @@ struct UninstallReport {
     std::vector<std::string> unknown;
     bool hasRecord = true;                 // the reason for both: no record at all,
     bool recordDamaged = false;            // or one with lines that cannot be read
+    // Files left that only a readable record could tell from the user's:
+    // setup, run again into their folder, records them afresh.
+    bool unknownAwaitRecord() const { return !unknown.empty() && (!hasRecord || recordDamaged); }
     // Settings files left in place although their removal was asked for:
     // no verified program file was removed from their folder.
     std::vector<std::string> settingsKept;

@@ -258,7 +258,7 @@ void TSVMainfrm::reopenEntry(int index) {
 // user knows which one (a writer's extension may have changed the name
 // typed, and a bare name says nothing of where the file is).
 bool TSVMainfrm::askReplace(const std::string& target) {
-    return askYesNo("Sonvela - Save", "The file " + target + " already exists. Do you want to replace it?");
+    return askYesNo("Sonvela - Save", "The file " + absolutePath(target) + " already exists. Do you want to replace it?");
 }
 
 void TSVMainfrm::Save2Click() {
@@ -409,7 +409,7 @@ void TSVMainfrm::SpeedButton12Click() {
     const std::string target = forceExtension(r.fileName, ".wav");
     shiftRecent(target);
     if (fileExists(target) &&
-        !askYesNo("Sonvela Selection", "The file " + target + " already exists. Do you want to overwrite it?"))
+        !askYesNo("Sonvela Selection", "The file " + absolutePath(target) + " already exists. Do you want to overwrite it?"))
         return;
     writeRecent();
     w->guardar_seleccion(target);

@@ -96,6 +96,11 @@ public:
     // sounds, pastes and drags as new, combined channels) FileName is only
     // the name proposed for the first save, and Save asks where to write.
     bool HasFile = false;
+    // The sound now is this file's: read from it or written to it.
+    void adoptFile(const std::string& name) {
+        FileName = name;
+        HasFile = true;
+    }
     int Tag = 0;
     uint32_t PlayCursorColor = 255;
 

@@ -186,7 +186,7 @@ bool TSoundfrm::DivideChannels() {
     }
     // Two names for one file are refused by the division itself, before
     // anything is asked or written.
-    if (left != right && canonicalPath(left) != canonicalPath(right) &&
+    if (!namesOneFile(left, right) &&
         !mayReplaceFiles("Divide Stereo Channels", {left, right}))
         return false;
     DivideResult r;

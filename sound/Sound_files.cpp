@@ -118,8 +118,7 @@ void TSoundfrm::abrir_sonido(const std::string& name) {
     bool readOnly = CloseHandled;
     FileSize = pr.fileSize;
     IsNew = false;
-    FileName = name;
-    HasFile = true;
+    adoptFile(name);
     Tag = SVMainfrm ? SVMainfrm->QuantsFitxersIguals(name) - 1 : 0;
     if (Tag < 0) Tag = 0;
     UndoCounter = int64_t(Tag) * 10000;
@@ -149,8 +148,7 @@ bool TSoundfrm::guardar_como(const std::string& nameIn, bool asWav) {
     Modified = false;
     StatusPanels[5]->setText("Saved");
     deleteUndoFiles();
-    FileName = name;
-    HasFile = true;
+    adoptFile(name);
     relocateUndo();
     FileSize = fileSizeOf(name);
     ActualitzarOpcions();

@@ -100,8 +100,7 @@ void TSoundfrm::finishFormatOpen(const std::string& name, int64_t fileSize) {
     NoRedraw = false;
     FileSize = fileSize;
     IsNew = false;
-    FileName = name;
-    HasFile = true;
+    adoptFile(name);
     Tag = SVMainfrm ? SVMainfrm->QuantsFitxersIguals(name) - 1 : 0;
     if (Tag < 0) Tag = 0;
     UndoCounter = int64_t(Tag) * 10000;
@@ -121,8 +120,7 @@ void TSoundfrm::afterFormatSave(const std::string& name) {
     IsNew = false;
     Modified = false;
     StatusPanels[5]->setText("Saved");
-    FileName = name;
-    HasFile = true;
+    adoptFile(name);
     FileSize = fileSizeOf(name);
     ActualitzarOpcions();
 }

@@ -306,17 +306,10 @@ std::string besideSheet(const std::string& sheet, const std::string& name) {
     return name[0] == '/' ? name : extractFilePath(sheet) + name;
 }
 
-// A path as the system resolves it, from the working folder when relative.
-std::string fromWorkingFolder(const std::string& path) {
-    if (!path.empty() && path[0] == '/') return path;
-    char here[PATH_MAX];
-    return ::getcwd(here, sizeof here) ? std::string(here) + "/" + path : path;
-}
-
 [[noreturn]] void musicMissing(const std::vector<std::string>& lookedFor) {
     std::string names;
     for (size_t i = 0; i < lookedFor.size(); ++i)
-        names += (i ? " and " : "") + quoted(fromWorkingFolder(lookedFor[i]));
+        names += (i ? " and " : "") + quoted(absolutePath(lookedFor[i]));
     cannotPlay(0, "its music file is not there (looked for " + names + ")");
 }
 
@@ -629,7 +622,7 @@ CdSheetCheck checkCdSheet(const std::string& source) {
         if (::stat(check.sheet.c_str(), &st) != 0) {
             check.verdict = CdSheetCheck::Refused;
             check.message = "The CD image " + quoted(source) + " cannot be played: it is read through its cue sheet, " +
-                            "and " + quoted(fromWorkingFolder(check.sheet)) + " is not there.";
+                            "and " + quoted(absolutePath(check.sheet)) + " is not there.";
             return check;
         }
     }

@@ -17,6 +17,7 @@ namespace sv {
 
 namespace {
 
+constexpr char kCdSheetCopyMark[] = "Sonvela: a private copy of a CD image sheet\n";
 constexpr char kCopyPrefix[] = "sonvela-sheet-";
 constexpr char kMarkPrefix[] = "owner-";
 // What a copy holds besides its mark: nothing else is removed with it.
@@ -66,14 +67,16 @@ void removeIfOfKind(const std::string& path, mode_t kind) {
     if (::lstat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind) ::unlink(path.c_str());
 }
 
-} // namespace
-
+// The temporary folder the copies go in: $TMPDIR, or /tmp.
 std::string cdSheetCopyFolder() {
     const char* tmp = std::getenv("TMPDIR");
     std::string base = tmp && *tmp ? tmp : "/tmp";
     while (base.size() > 1 && base.back() == '/') base.pop_back();
     return base;
 }
+
+} // namespace
+
 
 std::unique_ptr<CdSheetCopy> CdSheetCopy::make(const CdSheetCheck& check, std::string& refusal) {
     const std::string base = cdSheetCopyFolder();
@@ -91,9 +94,11 @@ std::unique_ptr<CdSheetCopy> CdSheetCopy::make(const CdSheetCheck& check, std::s
         copy->folder_ = where + "/";
         const std::string mark = copy->folder_ + kMarkPrefix + std::to_string(::getpid());
         copy->mark_ = createOwnFile(mark, 0600, isMark);
+        // Removed with the folder even when its text could not be written,
+        // since then nothing would ever recognise it.
+        if (copy->mark_ >= 0) copy->made_.push_back(mark);
         const size_t markBytes = sizeof kCdSheetCopyMark - 1;
         if (copy->mark_ >= 0 && writeFullyAt(copy->mark_, 0, kCdSheetCopyMark, markBytes)) {
-            copy->made_.push_back(mark);
             // libcdio tells a sheet by its ending and a cue sheet's music
             // by the sheet's name.
             const std::string sheet = copy->folder_ + (check.toc ? kCopySheets[1] : kCopySheets[0]);

@@ -6,7 +6,7 @@
 // for it alone (mode 0700) under a name nobody had, holding the sheet as
 // libcdio is to read it ("disc.cue" or "disc.toc"), a link "disc.bin" to
 // the music and the program's mark: a file "owner-<process id>" holding
-// kCdSheetCopyMark, locked for as long as the copy lives.
+// a fixed text, locked for as long as the copy lives.
 #pragma once
 #include <memory>
 #include <string>
@@ -15,8 +15,6 @@
 #include "platform/cd/cd_sheet.h"
 
 namespace sv {
-
-constexpr char kCdSheetCopyMark[] = "Sonvela: a private copy of a CD image sheet\n";
 
 class CdSheetCopy {
 public:
@@ -36,9 +34,6 @@ private:
     int mark_ = -1;                   // the mark, open and locked
     std::string sheet_;
 };
-
-// The temporary folder the copies go in: $TMPDIR, or /tmp.
-std::string cdSheetCopyFolder();
 
 // Removes the copies in the temporary folder that runs of this user which
 // have ended left behind (killed before they could remove them): a folder

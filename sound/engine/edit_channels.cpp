@@ -62,6 +62,10 @@ std::string DivideResult::message() const {
     }
 }
 
+bool namesOneFile(const std::string& leftName, const std::string& rightName) {
+    return leftName == rightName || canonicalPath(leftName) == canonicalPath(rightName);
+}
+
 DivideResult divideChannels(const SoundBuffer& sound, const std::string& leftName, const std::string& rightName) {
     DivideResult res;
     const SampleFormat& f = sound.format;
@@ -69,8 +73,7 @@ DivideResult divideChannels(const SoundBuffer& sound, const std::string& leftNam
         res.status = DivideResult::NotStereo;
         return res;
     }
-    // Both halves into one file would leave only the right channel.
-    if (leftName == rightName || canonicalPath(leftName) == canonicalPath(rightName)) {
+    if (namesOneFile(leftName, rightName)) {
         res.status = DivideResult::SameName;
         return res;
     }

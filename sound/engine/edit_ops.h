@@ -81,6 +81,9 @@ ChannelFileNames proposeChannelFileNames(const std::string& fileName);
 
 // Shown when both halves would be written to one file.
 extern const char* const kDivideSameNameMessage;
+// Whether the two names lead to one file, which would keep only the right
+// channel: the division refuses such a pair before anything is written.
+bool namesOneFile(const std::string& leftName, const std::string& rightName);
 
 struct DivideResult {
     enum Status { Ok, NotStereo, SameName, LeftFailed, RightFailed };

@@ -299,6 +299,11 @@ TEST(InstallSteps, CopyReplacesTheTargetOnlyWhenTheSourceCanBeRead) {
     EXPECT_EQ(sv::install::copyFile(dir.file("src"), dir.file("old"), true), 0);
     EXPECT_EQ(readAll(dir.file("old")), std::string(200000, 'x'));
     EXPECT_EQ(modeOf(dir.file("old")), 0700u);
+    // A link put in the target's place is not written through.
+    writeFile(dir.file("elsewhere"), "the user's", 0644);
+    fs::create_symlink(dir.file("elsewhere"), dir.file("link"));
+    EXPECT_EQ(sv::install::copyFile(dir.file("src"), dir.file("link"), true), ELOOP);
+    EXPECT_EQ(readAll(dir.file("elsewhere")), "the user's");
     fs::remove_all(dir.path());
 }
 

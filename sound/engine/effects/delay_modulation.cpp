@@ -594,7 +594,8 @@ __attribute__((target("avx2"))) void fedWide(const Mix& mx, int voices, int64_t 
             __m256d xLow, xHigh;
             sourceLanes<T>(old, i, xLow, xHigh);
             const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(int32_t(i)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-            __m256d accLow = _mm256_setzero_pd(), accHigh = _mm256_setzero_pd(), dryLow = xLow, dryHigh = xHigh;
+            __m256d accLow = _mm256_setzero_pd(), accHigh = _mm256_setzero_pd();
+            __m256i last = zero;   // with no voice, the dry sample stays
             for (int v = 0; v < voices; ++v) {
                 const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dl + v * count + i));
                 const __m256i m = _mm256_sub_epi32(at, _mm256_max_epi32(d, zero));   // i + j - d, or i + j
@@ -604,10 +605,13 @@ __attribute__((target("avx2"))) void fedWide(const Mix& mx, int voices, int64_t 
                 const __m256i fed = _mm256_and_si256(gatherSamples<T>(cur, m), _mm256_cmpgt_epi32(d, zero));
                 accLow = feedStep(accLow, _mm256_castsi256_si128(src), _mm256_castsi256_si128(fed), keep, fb);
                 accHigh = feedStep(accHigh, _mm256_extracti128_si256(src, 1), _mm256_extracti128_si256(fed, 1), keep, fb);
-                const __m256i reads = _mm256_cmpgt_epi32(d, none);
-                dryLow = _mm256_and_pd(xLow, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(reads))));
-                dryHigh = _mm256_and_pd(xHigh, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(reads, 1))));
+                last = d;
             }
+            // The dry sample where the last voice reads a delayed one, else 0.
+            const __m256i reads = _mm256_cmpgt_epi32(last, none);
+            const __m256d dryLow = _mm256_and_pd(xLow, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(reads))));
+            const __m256d dryHigh =
+                _mm256_and_pd(xHigh, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(reads, 1))));
             storeLanes<T>(cur, i, outputLanes<T>(accLow, dryLow, wet, dry), outputLanes<T>(accHigh, dryHigh, wet, dry));
         }
     }
